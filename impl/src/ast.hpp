@@ -1,0 +1,98 @@
+// The model the derive works on: one struct or one enum, its variants and fields, each
+// with its helper attributes read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "attr.hpp"
+#include "syntax/tree.hpp"
+
+namespace faultline {
+
+struct ParamsInScope;
+
+struct Member {
+    // Named: `ident` set. Unnamed: `index` with the container's span.
+    std::optional<TokenTree> ident;
+    std::uint32_t index = 0;
+    Span span = CALL_SITE;
+
+    bool named() const { return ident.has_value(); }
+    // The member as generated code names it: the identifier, or the bare index literal.
+    TokenTree token() const;
+    bool operator==(const Member& other) const {
+        if (named() != other.named()) return false;
+        return named() ? ident->raw == other.ident->raw && ident->text == other.ident->text : index == other.index;
+    }
+    bool operator!=(const Member& other) const { return !(*this == other); }
+};
+
+Span member_span(const Member& member);
+
+struct Field {
+    const syntax::Field* node = nullptr;  // the syntax
+    Attrs attrs;
+    Member member;
+    const Type* field_type = nullptr;
+    bool uses_type_parameter = false;
+
+    static Result<Field> from_syntax(std::uint32_t position, const syntax::Field& node, const ParamsInScope& scope,
+                                     Span span);
+    static Result<std::vector<Field>> multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span);
+
+    // Roles.
+    bool is_backtrace() const;
+    Span source_span() const;
+};
+
+struct Variant {
+    const syntax::Variant* node = nullptr;
+    Attrs attrs;
+    TokenTree name;
+    std::vector<Field> fields;
+
+    static Result<Variant> from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span);
+
+    const Field* from_field() const;
+    const Field* source_field() const;
+    const Field* backtrace_field() const;
+    const Field* distinct_backtrace_field() const;
+};
+
+struct Struct {
+    const DeriveInput* node = nullptr;
+    Attrs attrs;
+    TokenTree name;
+    const Generics* generics = nullptr;
+    std::vector<Field> fields;
+
+    static Result<Struct> from_syntax(const DeriveInput& node);
+
+    const Field* from_field() const;
+    const Field* source_field() const;
+    const Field* backtrace_field() const;
+    const Field* distinct_backtrace_field() const;
+};
+
+struct Enum {
+    const DeriveInput* node = nullptr;
+    Attrs attrs;
+    TokenTree name;
+    const Generics* generics = nullptr;
+    std::vector<Variant> variants;
+
+    static Result<Enum> from_syntax(const DeriveInput& node);
+
+    bool has_source() const;
+    bool has_display() const;
+    bool has_backtrace() const;
+};
+
+using Input = std::variant<Struct, Enum>;
+
+Result<Input> input_from_syntax(const DeriveInput& node);
+
+}  // namespace faultline

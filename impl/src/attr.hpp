@@ -1,0 +1,59 @@
+// The helper attributes of one item (`#[error]`, `#[source]`, `#[backtrace]`, `#[from]`),
+// the display record a format attribute becomes, and the capture of its arguments.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "syntax/cursor.hpp"
+#include "syntax/result.hpp"
+#include "syntax/tree.hpp"
+
+namespace faultline {
+
+// The formatting traits, in the order their bounds sort by.
+enum class Trait { Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp };
+
+// `::core::fmt::$TRAIT_NAME`, call-site spans.
+TokenStream render_trait(Trait t);
+
+struct Display {
+    const Attribute* attribute = nullptr;
+    TokenTree format_string;  // a string literal token
+    TokenStream arguments;    // empty, or starts with the comma after the format string
+    bool needs_write_macro = false;
+    bool uses_as_display = false;
+    std::set<std::pair<std::size_t, Trait>> placeholder_bounds;
+};
+
+// `::core::write!(__formatter, "..." , args)` or `__formatter.write_str("...")`.
+TokenStream render_display(const Display& display);
+
+struct Transparent {
+    const Attribute* attribute = nullptr;
+    Span keyword_span = CALL_SITE;
+};
+
+struct Attrs {
+    std::optional<Display> display;
+    const Attribute* source = nullptr;
+    const Attribute* backtrace = nullptr;
+    const Attribute* from = nullptr;
+    std::optional<Transparent> transparent;
+
+    // The format literal's span, else the `transparent` keyword's.
+    std::optional<Span> span() const;
+};
+
+// Reads the helper attributes out of `attributes`, which must outlive the result.
+Result<Attrs> get(const std::vector<Attribute>& attributes);
+Status parse_error_attribute(Attrs& attrs, const Attribute& attribute);
+
+// Collects the argument tokens after a format string, rewriting `.field`, `.0` and `.0.1`
+// where an expression starts into the field bindings of the generated `fmt`.
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start);
+
+}  // namespace faultline

@@ -1,0 +1,21 @@
+// The byte form tokens cross the C ABI in, both ways (the Rust shim writes and reads the
+// same form): per tree a tag byte, then
+//   ident:   span u32, raw u8, text (u32 length + bytes)
+//   punct:   span u32, char u8, joint u8
+//   literal: span u32, text
+//   group:   delimiter u8, span u32, open u32, close u32, trees..., end tag
+// and an end tag after the last tree of the whole stream. Integers are little-endian.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "syntax/result.hpp"
+
+namespace faultline {
+
+Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length);
+std::vector<std::uint8_t> encode_tokens(const TokenStream& stream);
+
+}  // namespace faultline

@@ -1,0 +1,58 @@
+// The driver: model, validate, generate; and the placeholder impls that stand beside an
+// error so the user sees that error alone, not a cascade of missing-trait errors.
+#include "expand.hpp"
+
+#include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
+#include "valid.hpp"
+
+namespace faultline {
+
+TokenStream derive(const DeriveInput& input) {
+    Result<TokenStream> expanded = try_expand(input);
+    if (expanded.ok()) return std::move(expanded).value();
+    return fallback(input, std::move(expanded).error());
+}
+
+Result<TokenStream> try_expand(const DeriveInput& input) {
+    TRY(Input model, input_from_syntax(input));
+    TRY_STATUS(validate(model));
+    if (auto* s = std::get_if<Struct>(&model)) return impl_struct(std::move(*s));
+    return impl_enum(std::move(std::get<Enum>(model)));
+}
+
+TokenStream fallback(const DeriveInput& input, SyntaxError error) {
+    TokenStream ty;
+    ty.push(input.ident);
+    TokenStream impl_gen = syntax::impl_generics(input.generics);
+    TokenStream ty_gen = syntax::type_generics(input.generics);
+    TokenStream where = syntax::where_clause_tokens(input.generics.where_clause);
+    TokenStream predicates;
+    if (!where.empty()) {
+        const auto& clause = *input.generics.where_clause;
+        for (std::size_t i = 0; i < clause.predicates.size(); ++i) {
+            if (i) predicates.push(make_punct(','));
+            predicates.append(clause.predicates[i].tokens);
+        }
+        predicates.push(make_punct(','));
+    }
+
+    TokenStream out = to_compile_error(error);
+    quote_into(out,
+               "#[allow(unused_qualifications)]"
+               "#[automatically_derived]"
+               "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS"
+               "where $PREDICATES for<'workaround> $TY $TY_GENERICS: ::core::fmt::Debug, {}"
+               "#[allow(unused_qualifications)]"
+               "#[automatically_derived]"
+               "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $WHERE {"
+               "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+               "        ::core::unreachable!()"
+               "    }"
+               "}",
+               {{"IMPL_GENERICS", impl_gen}, {"TY", ty}, {"TY_GENERICS", ty_gen}, {"PREDICATES", predicates},
+                {"WHERE", where}});
+    return out;
+}
+
+}  // namespace faultline

@@ -1,0 +1,42 @@
+// Which field types mention a type parameter of the input, and the where-clause
+// predicates a generated impl needs on top of the user's own.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "attr.hpp"
+#include "syntax/tree.hpp"
+
+namespace faultline {
+
+struct ParamsInScope {
+    std::set<std::string> names;  // identifier texts of the type parameters
+
+    explicit ParamsInScope(const Generics& generics);
+    bool intersects(const Type& ty) const;
+};
+
+class InferredBounds {
+   public:
+    void insert(const TokenStream& ty, const TokenStream& bound);
+    void insert(const TokenStream& ty, Trait bound) { insert(ty, render_trait(bound)); }
+    void insert(const Type& ty, const TokenStream& bound) { insert(ty.tokens, bound); }
+    void insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
+    // The user's where clause (or an empty one) with the inferred predicates appended;
+    // prints as nothing when there are no predicates at all.
+    TokenStream augment_where_clause(const Generics& generics) const;
+
+   private:
+    struct Entry {
+        std::set<std::string> seen;
+        std::vector<TokenStream> bounds;
+    };
+    std::map<std::string, Entry> bounds_;
+    std::vector<std::pair<std::string, TokenStream>> order_;
+};
+
+}  // namespace faultline

@@ -1,0 +1,302 @@
+#include "syntax/cursor.hpp"
+
+namespace faultline {
+
+TokenBuffer::TokenBuffer(TokenStream stream) : stream_(std::move(stream)) {
+    flatten(stream_);
+    entries_.push_back(BufferEntry{nullptr, 0});
+}
+
+void TokenBuffer::flatten(const TokenStream& stream) {
+    // Iterative, so that input nested thousands deep does not exhaust the stack.
+    struct Frame {
+        const TokenStream* stream;
+        std::size_t next;
+        std::size_t group_entry;
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame{&stream, 0, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.stream->size()) {
+            if (stack.size() > 1) {
+                auto group = top.group_entry;
+                auto end = entries_.size();
+                entries_[group].offset = static_cast<std::uint32_t>(end - group);
+                entries_.push_back(BufferEntry{nullptr, static_cast<std::uint32_t>(end - group)});
+            }
+            stack.pop_back();
+            continue;
+        }
+        const TokenTree& tree = top.stream->trees[top.next++];
+        entries_.push_back(BufferEntry{&tree, 0});
+        if (tree.is_group()) stack.push_back(Frame{&tree.stream(), 0, entries_.size() - 1});
+    }
+}
+
+Cursor TokenBuffer::begin() const {
+    return Cursor(entries_.data(), entries_.data() + entries_.size() - 1);
+}
+
+Cursor::Cursor(const BufferEntry* ptr, const BufferEntry* scope) : ptr_(ptr), scope_(scope) {
+    // Leaving an invisible group that a reader stepped into happens by itself: its end
+    // marker is skipped unless it closes the scope this cursor parses.
+    while (ptr_ != scope_ && ptr_->tree == nullptr) ++ptr_;
+}
+
+Cursor Cursor::ignore_none() const {
+    Cursor c = *this;
+    while (!c.eof() && c.ptr_->tree->is_group() && c.ptr_->tree->delim == Delimiter::None) c = c.bump();
+    return c;
+}
+
+const TokenTree* Cursor::ident(Cursor& rest) const {
+    Cursor c = ignore_none();
+    if (c.eof() || !c.ptr_->tree->is_ident()) return nullptr;
+    rest = c.bump();
+    return c.ptr_->tree;
+}
+
+const TokenTree* Cursor::punct(Cursor& rest) const {
+    Cursor c = ignore_none();
+    if (c.eof() || !c.ptr_->tree->is_punct()) return nullptr;
+    if (c.ptr_->tree->ch == '\'') {
+        Cursor next = c.bump();
+        if (!next.eof() && next.ptr_->tree->is_ident()) return nullptr;
+    }
+    rest = c.bump();
+    return c.ptr_->tree;
+}
+
+const TokenTree* Cursor::literal(Cursor& rest) const {
+    Cursor c = ignore_none();
+    if (c.eof() || !c.ptr_->tree->is_literal()) return nullptr;
+    rest = c.bump();
+    return c.ptr_->tree;
+}
+
+const TokenTree* Cursor::lifetime(Cursor& rest, const TokenTree** apostrophe) const {
+    Cursor c = ignore_none();
+    if (c.eof() || !c.ptr_->tree->is_punct('\'') || c.ptr_->tree->spacing != Spacing::Joint) return nullptr;
+    Cursor next = c.bump();
+    if (next.eof() || !next.ptr_->tree->is_ident()) return nullptr;
+    if (apostrophe) *apostrophe = c.ptr_->tree;
+    rest = next.bump();
+    return next.ptr_->tree;
+}
+
+const TokenTree* Cursor::group(Delimiter delim, Cursor& inside, Cursor& rest) const {
+    Cursor c = delim == Delimiter::None ? *this : ignore_none();
+    if (c.eof() || !c.ptr_->tree->is_group() || c.ptr_->tree->delim != delim) return nullptr;
+    return c.any_group(inside, rest);
+}
+
+const TokenTree* Cursor::any_group(Cursor& inside, Cursor& rest) const {
+    if (eof() || !ptr_->tree->is_group()) return nullptr;
+    const BufferEntry* end = ptr_ + ptr_->offset;
+    inside = Cursor(ptr_ + 1, end);
+    rest = Cursor(end + 1, scope_);
+    return ptr_->tree;
+}
+
+const TokenTree* Cursor::token_tree(Cursor& rest) const {
+    if (eof()) return nullptr;
+    const TokenTree* t = ptr_->tree;
+    rest = t->is_group() ? Cursor(ptr_ + ptr_->offset + 1, scope_) : bump();
+    return t;
+}
+
+bool Cursor::skip(Cursor& rest) const {
+    Cursor c = ignore_none();
+    if (c.eof()) return false;
+    const TokenTree* t = c.ptr_->tree;
+    if (t->is_punct('\'') && t->spacing == Spacing::Joint) {
+        Cursor next = c.bump();
+        if (!next.eof() && next.ptr_->tree->is_ident()) {
+            rest = next.bump();
+            return true;
+        }
+    }
+    return c.token_tree(rest) != nullptr;
+}
+
+Span Cursor::span() const {
+    if (eof()) {
+        if (ptr_ == nullptr || ptr_->offset == 0) return CALL_SITE;
+        return (ptr_ - ptr_->offset)->tree->close;
+    }
+    const TokenTree* t = ptr_->tree;
+    return t->is_group() ? t->open : t->span;
+}
+
+SyntaxError Lookahead::error() const {
+    std::string message;
+    switch (expected_.size()) {
+        case 0:
+            message = "unexpected token";
+            break;
+        case 1:
+            message = "expected " + expected_[0];
+            break;
+        case 2:
+            message = "expected " + expected_[0] + " or " + expected_[1];
+            break;
+        default:
+            message = "expected one of: ";
+            for (std::size_t i = 0; i < expected_.size(); ++i) {
+                if (i) message += ", ";
+                message += expected_[i];
+            }
+    }
+    if (cursor_.eof()) message = "unexpected end of input, " + message;
+    return error_at(cursor_.span(), message);
+}
+
+Cursor Parser::nth(int n) const {
+    Cursor c = cursor_;
+    for (int i = 0; i < n; ++i) {
+        Cursor rest;
+        if (!c.skip(rest)) return c;
+        c = rest;
+    }
+    return c;
+}
+
+const TokenTree* Parser::peek_ident(int n) const {
+    Cursor rest;
+    return nth(n).ident(rest);
+}
+
+bool Parser::peek_keyword(const char* word, int n) const {
+    const TokenTree* t = peek_ident(n);
+    return t && t->is_ident(word);
+}
+
+bool Parser::peek_punct(char c, int n) const {
+    Cursor rest;
+    const TokenTree* t = nth(n).punct(rest);
+    return t && t->ch == c;
+}
+
+bool Parser::peek_puncts(const char* s, int n) const {
+    Cursor c = nth(n);
+    for (const char* p = s; *p; ++p) {
+        Cursor rest;
+        const TokenTree* t = c.punct(rest);
+        if (!t || t->ch != *p) return false;
+        if (p[1] && t->spacing != Spacing::Joint) return false;
+        c = rest;
+    }
+    return true;
+}
+
+bool Parser::peek_literal(int n) const {
+    Cursor rest;
+    return nth(n).literal(rest) != nullptr;
+}
+
+bool Parser::peek_lifetime(int n) const {
+    Cursor rest;
+    return nth(n).lifetime(rest) != nullptr;
+}
+
+bool Parser::peek_group(Delimiter delim, int n) const {
+    Cursor inside, rest;
+    return nth(n).group(delim, inside, rest) != nullptr;
+}
+
+const TokenTree* Parser::peek_tree(int n) const { return nth(n).peek_tree(); }
+
+const TokenTree* Parser::take_ident() {
+    Cursor rest;
+    const TokenTree* t = cursor_.ident(rest);
+    if (t) moved(rest, t->span);
+    return t;
+}
+
+const TokenTree* Parser::take_keyword(const char* word) {
+    return peek_keyword(word) ? take_ident() : nullptr;
+}
+
+const TokenTree* Parser::take_punct(char c) {
+    Cursor rest;
+    const TokenTree* t = cursor_.punct(rest);
+    if (!t || t->ch != c) return nullptr;
+    moved(rest, t->span);
+    return t;
+}
+
+bool Parser::take_puncts(const char* s) {
+    if (!peek_puncts(s)) return false;
+    for (const char* p = s; *p; ++p) take_punct(*p);
+    return true;
+}
+
+const TokenTree* Parser::take_literal() {
+    Cursor rest;
+    const TokenTree* t = cursor_.literal(rest);
+    if (t) moved(rest, t->span);
+    return t;
+}
+
+const TokenTree* Parser::take_lifetime() {
+    Cursor rest;
+    const TokenTree* t = cursor_.lifetime(rest);
+    if (t) moved(rest, t->span);
+    return t;
+}
+
+const TokenTree* Parser::take_group(Delimiter delim, Parser* inside) {
+    Cursor in, rest;
+    const TokenTree* t = cursor_.group(delim, in, rest);
+    if (!t) return nullptr;
+    if (inside) *inside = Parser(in);
+    moved(rest, t->span);
+    return t;
+}
+
+const TokenTree* Parser::take_any_group(Parser* inside) {
+    Cursor in, rest;
+    const TokenTree* t = cursor_.any_group(in, rest);
+    if (!t) return nullptr;
+    if (inside) *inside = Parser(in);
+    moved(rest, t->span);
+    return t;
+}
+
+const TokenTree* Parser::take_token_tree() {
+    Cursor rest;
+    const TokenTree* t = cursor_.token_tree(rest);
+    if (t) moved(rest, t->span);
+    return t;
+}
+
+TokenStream Parser::take_rest() {
+    TokenStream out;
+    while (const TokenTree* t = take_token_tree()) out.push(*t);
+    return out;
+}
+
+Result<const TokenTree*> Parser::expect_punct(char c, const char* display) {
+    if (const TokenTree* t = take_punct(c)) return t;
+    Lookahead l = lookahead();
+    l.peek(false, display);
+    return l.error();
+}
+
+Result<const TokenTree*> Parser::expect_keyword(const char* word) {
+    if (const TokenTree* t = take_keyword(word)) return t;
+    Lookahead l = lookahead();
+    std::string display = std::string("`") + word + "`";
+    l.peek(false, display.c_str());
+    return l.error();
+}
+
+Result<const TokenTree*> Parser::expect_ident() {
+    if (const TokenTree* t = take_ident()) return t;
+    Lookahead l = lookahead();
+    l.peek(false, "identifier");
+    return l.error();
+}
+
+}  // namespace faultline

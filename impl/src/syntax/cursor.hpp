@@ -1,0 +1,151 @@
+// A parse cursor over a token stream. The stream is flattened once into a buffer in
+// which each group is followed by its contents and an end marker, so a cursor is two
+// pointers, forking is a copy, and stepping into an invisible group to read the token
+// inside costs nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "syntax/result.hpp"
+#include "syntax/token.hpp"
+
+namespace faultline {
+
+struct BufferEntry {
+    const TokenTree* tree;  // null for the end marker of a group (or of the whole buffer)
+    // Group: distance to its end marker. End marker: distance back to its group, 0 for the
+    // buffer's own end.
+    std::uint32_t offset;
+};
+
+class Cursor;
+
+// Owns a copy of the stream it was built from, so the trees the entries point at live as
+// long as the buffer. Cursors into it must not outlive it.
+class TokenBuffer {
+   public:
+    explicit TokenBuffer(TokenStream stream);
+    TokenBuffer(const TokenBuffer&) = delete;
+    TokenBuffer& operator=(const TokenBuffer&) = delete;
+    Cursor begin() const;
+
+   private:
+    void flatten(const TokenStream& stream);
+    TokenStream stream_;
+    std::vector<BufferEntry> entries_;
+};
+
+// Immutable position; every step returns a new cursor.
+class Cursor {
+   public:
+    Cursor() = default;
+    Cursor(const BufferEntry* ptr, const BufferEntry* scope);
+
+    bool eof() const { return ptr_ == scope_; }
+    // The next token exactly as it stands (an invisible group is a group here); null at end.
+    const TokenTree* peek_tree() const { return eof() ? nullptr : ptr_->tree; }
+
+    // Readers that look through invisible groups. Each returns the token, or null and
+    // leaves `rest` alone.
+    const TokenTree* ident(Cursor& rest) const;
+    const TokenTree* punct(Cursor& rest) const;  // never the `'` of a lifetime
+    const TokenTree* literal(Cursor& rest) const;
+    // `'a`: returns the identifier and sets `apostrophe`.
+    const TokenTree* lifetime(Cursor& rest, const TokenTree** apostrophe = nullptr) const;
+    // A group with this delimiter (looking through invisible groups unless `delim` is None);
+    // `inside` is a cursor over its contents.
+    const TokenTree* group(Delimiter delim, Cursor& inside, Cursor& rest) const;
+    // A group of any delimiter, invisible ones included, taken whole.
+    const TokenTree* any_group(Cursor& inside, Cursor& rest) const;
+    // One token tree; an invisible group counts as one.
+    const TokenTree* token_tree(Cursor& rest) const;
+    // Step over one token, looking through invisible groups; a lifetime counts as one.
+    bool skip(Cursor& rest) const;
+
+    // Where an error about the next token points: the token, a group's opening delimiter,
+    // and at the end the closing delimiter of the enclosing group (call site at top level).
+    Span span() const;
+    bool same_position(const Cursor& other) const { return ptr_ == other.ptr_; }
+
+   private:
+    Cursor ignore_none() const;
+    Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
+    const BufferEntry* ptr_ = nullptr;
+    const BufferEntry* scope_ = nullptr;
+};
+
+// The lookahead of a parser: remembers which alternatives were tried so that its error
+// lists them ("expected string literal or `transparent`").
+class Lookahead {
+   public:
+    explicit Lookahead(Cursor cursor) : cursor_(cursor) {}
+    // Records `display` as expected; returns whether `matched`.
+    bool peek(bool matched, const char* display) {
+        if (!matched) expected_.emplace_back(display);
+        return matched;
+    }
+    SyntaxError error() const;
+
+   private:
+    Cursor cursor_;
+    std::vector<std::string> expected_;
+};
+
+// A cursor that moves: the parse stream every parse function takes by reference. Copying
+// it is a speculative fork; `advance_to` commits one.
+class Parser {
+   public:
+    explicit Parser(Cursor cursor) : cursor_(cursor) {}
+
+    Cursor cursor() const { return cursor_; }
+    bool is_empty() const { return cursor_.eof(); }
+    Span span() const { return cursor_.span(); }
+    // Span of the last token taken (the whole group for a group); the call site before any.
+    Span prev_span() const { return prev_; }
+    SyntaxError error(std::string message) const { return error_at(span(), std::move(message)); }
+    Lookahead lookahead() const { return Lookahead(cursor_); }
+    Parser fork() const { return *this; }
+    void advance_to(const Parser& fork) { *this = fork; }
+
+    // Peeks, `n` token trees ahead (0 is the next token); they look through invisible groups.
+    const TokenTree* peek_ident(int n = 0) const;
+    bool peek_keyword(const char* word, int n = 0) const;  // non-raw identifier with this text
+    bool peek_punct(char c, int n = 0) const;
+    // `s` as consecutive punctuation, each but the last joint to the next (`::`, `->`, `..=`).
+    bool peek_puncts(const char* s, int n = 0) const;
+    bool peek_literal(int n = 0) const;
+    bool peek_lifetime(int n = 0) const;
+    bool peek_group(Delimiter delim, int n = 0) const;
+    const TokenTree* peek_tree(int n = 0) const;  // as it stands, invisible groups included
+
+    // Takes: null / false when the next token is not of that kind, and nothing moves.
+    const TokenTree* take_ident();
+    const TokenTree* take_keyword(const char* word);
+    const TokenTree* take_punct(char c);
+    bool take_puncts(const char* s);  // all of `s`, as `peek_puncts`
+    const TokenTree* take_literal();
+    const TokenTree* take_lifetime();  // returns the identifier; the stream is `'` + ident
+    const TokenTree* take_group(Delimiter delim, Parser* inside = nullptr);
+    const TokenTree* take_any_group(Parser* inside = nullptr);
+    const TokenTree* take_token_tree();
+    // The tokens from here to the end, taken.
+    TokenStream take_rest();
+
+    // Failing forms for the common "expected X" case.
+    Result<const TokenTree*> expect_punct(char c, const char* display);
+    Result<const TokenTree*> expect_keyword(const char* word);
+    Result<const TokenTree*> expect_ident();
+
+   private:
+    Cursor nth(int n) const;  // cursor after skipping n token trees
+    void moved(const Cursor& rest, Span last) {
+        cursor_ = rest;
+        prev_ = last;
+    }
+    Cursor cursor_;
+    Span prev_ = CALL_SITE;
+};
+
+}  // namespace faultline

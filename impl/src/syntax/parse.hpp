@@ -1,0 +1,58 @@
+// The Rust syntax a derive input can hold, parsed from a token stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "syntax/cursor.hpp"
+#include "syntax/result.hpp"
+#include "syntax/tree.hpp"
+
+namespace faultline {
+namespace syntax {
+
+// A whole derive input: attributes, visibility, `struct` / `enum` / `union`, generics,
+// body. All tokens must be consumed.
+Result<DeriveInput> parse_derive_input(Parser& p);
+
+Result<std::vector<Attribute>> parse_outer_attributes(Parser& p);
+Result<TokenStream> parse_visibility(Parser& p);
+// `<...>` (nothing when absent) without the where clause.
+Result<Generics> parse_generics(Parser& p);
+// `where ...` up to (not including) a brace group or `;` at top level, or the end.
+Result<std::optional<WhereClause>> parse_where_clause(Parser& p);
+// One where predicate, as `augment_where_clause` needs: `T: A + B`, `'a: 'b`, `for<'a> T: F<'a>`.
+Result<WherePredicate> parse_where_predicate(Parser& p);
+
+// A type, with `+` bounds where the grammar allows them (`dyn A + B`).
+Result<Type> parse_type(Parser& p);
+// A type without a trailing `+` list (`x as u32 + 1` stops before `+`).
+Result<Type> parse_type_no_bounds(Parser& p);
+// A path in expression position: `a::b`, `::a`, `<T as Tr>::f`, `Vec::<u8>::new`.
+Result<TokenStream> parse_expr_path(Parser& p);
+// `::<...>`, the generic arguments of a method call.
+Result<TokenStream> parse_turbofish(Parser& p);
+
+// Literal values.
+// The value of a string literal token (plain or raw, escapes resolved); an error spanned
+// on the token when it is not a string literal.
+Result<std::string> string_value(const TokenTree& literal);
+bool is_string_literal(const TokenTree& tree);
+bool is_integer_literal(const TokenTree& tree);
+bool is_float_literal(const TokenTree& tree);
+// An unsuffixed decimal integer fitting in 32 bits ("expected unsuffixed integer",
+// "number too large to fit in target type").
+Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal);
+// A string literal token whose value is `value`.
+TokenTree new_string_literal(const std::string& value, Span span);
+// An unsuffixed integer literal.
+TokenTree new_integer_literal(std::uint64_t value, Span span);
+
+// The three renderings of generics for an impl.
+TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N: usize>` or nothing
+TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
+// `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
+TokenStream where_clause_tokens(const std::optional<WhereClause>& clause);
+
+}  // namespace syntax
+}  // namespace faultline

@@ -1,0 +1,45 @@
+#include "syntax/result.hpp"
+
+namespace faultline {
+
+std::string quote_string(const std::string& value) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (unsigned char c : value) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    out += "\\x";
+                    out += HEX[c >> 4];
+                    out += HEX[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+TokenStream to_compile_error(const SyntaxError& error) {
+    TokenStream out;
+    out.push(make_punct(':', Spacing::Joint, error.start));
+    out.push(make_punct(':', Spacing::Alone, error.start));
+    out.push(make_ident("core", error.start));
+    out.push(make_punct(':', Spacing::Joint, error.start));
+    out.push(make_punct(':', Spacing::Alone, error.start));
+    out.push(make_ident("compile_error", error.start));
+    out.push(make_punct('!', Spacing::Alone, error.start));
+    TokenStream message;
+    message.push(make_literal(quote_string(error.message), error.end));
+    out.push(make_group(Delimiter::Brace, std::move(message), error.end));
+    return out;
+}
+
+}  // namespace faultline

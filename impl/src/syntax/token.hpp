@@ -1,0 +1,85 @@
+// Token trees as the compiler hands them over, and the one printed form the engine
+// compares them by.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace faultline {
+
+// An index into the span table the bridge keeps; the engine never looks inside one.
+using Span = std::uint32_t;
+constexpr Span CALL_SITE = 0;
+
+enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : std::uint8_t { Alone, Joint };
+enum class TokenKind : std::uint8_t { Ident, Punct, Literal, Group };
+
+struct TokenStream;
+
+// One token tree. A flat record rather than a class hierarchy: trees are copied and
+// compared far more than they are built, and a group's contents are shared, not cloned.
+struct TokenTree {
+    TokenKind kind = TokenKind::Punct;
+    bool raw = false;                    // Ident written `r#...`
+    Spacing spacing = Spacing::Alone;    // Punct
+    char ch = 0;                         // Punct
+    Delimiter delim = Delimiter::None;   // Group
+    Span span = CALL_SITE;               // whole token (whole group)
+    Span open = CALL_SITE;               // Group: opening delimiter
+    Span close = CALL_SITE;              // Group: closing delimiter
+    std::string text;                    // Ident without `r#`; Literal source text
+    std::shared_ptr<const TokenStream> inner;  // Group contents, never null for a group
+
+    bool is_ident() const { return kind == TokenKind::Ident; }
+    bool is_punct() const { return kind == TokenKind::Punct; }
+    bool is_literal() const { return kind == TokenKind::Literal; }
+    bool is_group() const { return kind == TokenKind::Group; }
+    bool is_ident(const char* word) const { return kind == TokenKind::Ident && !raw && text == word; }
+    bool is_punct(char c) const { return kind == TokenKind::Punct && ch == c; }
+    const TokenStream& stream() const { return *inner; }
+    // Identifier text as written, `r#` included.
+    std::string ident_text() const { return raw ? "r#" + text : text; }
+};
+
+struct TokenStream {
+    std::vector<TokenTree> trees;
+
+    bool empty() const { return trees.empty(); }
+    std::size_t size() const { return trees.size(); }
+    void push(TokenTree tree) { trees.push_back(std::move(tree)); }
+    void append(const TokenStream& other) { trees.insert(trees.end(), other.trees.begin(), other.trees.end()); }
+    void append(TokenStream&& other);
+};
+
+// Constructors with the call-site span unless one is given.
+TokenTree make_ident(std::string text, Span span = CALL_SITE, bool raw = false);
+TokenTree make_punct(char ch, Spacing spacing = Spacing::Alone, Span span = CALL_SITE);
+TokenTree make_literal(std::string text, Span span = CALL_SITE);
+TokenTree make_group(Delimiter delim, TokenStream stream, Span span = CALL_SITE);
+// A group keeping distinct spans for its delimiters, as input groups have.
+TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, Span close);
+
+// Copy of `tree` (and of everything inside it) with every span set to `span`.
+TokenTree respan(const TokenTree& tree, Span span);
+TokenStream respan(const TokenStream& stream, Span span);
+
+// Canonical printed text: tokens apart by one space, a joint punctuation glued to the
+// punctuation after it (`::`, `->`, `'a`), groups with their delimiters. Whitespace and
+// spans of the source never show, so equal tokens print equal.
+std::string to_text(const TokenStream& stream);
+std::string to_text(const TokenTree& tree);
+
+// Whether `text` may stand as an identifier (raw if `raw`), so that the compiler will
+// accept it when the bridge rebuilds it.
+bool is_valid_ident(const std::string& text, bool raw);
+// Keywords that have no raw form: `r#self` and friends do not exist.
+bool is_raw_forbidden(const std::string& text);
+// Words the language reserves (strict, reserved and edition-2018+ keywords, and `_`).
+bool is_keyword(const std::string& text);
+// An identifier that is not a keyword (raw identifiers always are ordinary).
+bool is_ordinary_ident(const TokenTree& tree);
+
+}  // namespace faultline

@@ -1,0 +1,30 @@
+// Source text in, tokens out: what the tests and tools build their inputs from.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "syntax/lexer.hpp"
+#include "syntax/token.hpp"
+
+namespace faultline {
+namespace testkit {
+
+// Lexes `source`; throws std::runtime_error with the lexer's message when it fails.
+TokenStream tokens(const std::string& source);
+// Canonical text of the tokens of `source`: the form expected outputs are compared in.
+std::string canon(const std::string& source);
+
+// Keeps the source and its span table so a span index can be turned back into the text
+// it covers (to check that an error points where it should).
+struct Source {
+    std::string text;
+    LexOutput lexed;
+    explicit Source(std::string source);
+    // The source text from the start of `first` to the end of `last`.
+    std::string slice(Span first, Span last) const;
+};
+
+}  // namespace testkit
+}  // namespace faultline

@@ -1,0 +1,120 @@
+//! Compile-fail cases: every `tests/ui/NAME.rs` is built as a binary of one scratch crate
+//! that depends on faultline, in a single cargo invocation, and the compiler's diagnostics
+//! for it are compared with `tests/ui/NAME.stderr`. A case without a `.stderr` file must
+//! compile without any diagnostic at all.
+//!
+//! `FAULTLINE_UI=overwrite cargo test --test ui` rewrites the expected files.
+
+use std::collections::BTreeMap;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+
+#[path = "support/json.rs"]
+mod json;
+
+fn main() {
+    let root = PathBuf::from(env!("CARGO_MANIFEST_DIR"));
+    let ui_dir = root.join("tests").join("ui");
+    let mut cases: Vec<String> = fs::read_dir(&ui_dir)
+        .expect("tests/ui")
+        .flatten()
+        .filter_map(|e| {
+            let name = e.file_name().into_string().ok()?;
+            name.strip_suffix(".rs").map(str::to_owned)
+        })
+        .collect();
+    cases.sort();
+    let filter: Vec<String> = std::env::args().skip(1).filter(|a| !a.starts_with('-')).collect();
+    cases.retain(|c| filter.is_empty() || filter.iter().any(|f| c.contains(f.as_str())));
+    if cases.is_empty() {
+        println!("0 passed, 0 failed");
+        return;
+    }
+
+    let crate_dir = root.join("target").join("ui-crate");
+    fs::create_dir_all(&crate_dir).unwrap();
+    let mut manifest = format!(
+        "[package]\nname = \"faultline-ui\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n\
+         [dependencies]\nfaultline = {{ path = {:?} }}\n\n[workspace]\n",
+        root.display().to_string()
+    );
+    for case in &cases {
+        manifest.push_str(&format!(
+            "\n[[bin]]\nname = {case:?}\npath = {:?}\n",
+            ui_dir.join(format!("{case}.rs")).display().to_string()
+        ));
+    }
+    write_if_changed(&crate_dir.join("Cargo.toml"), &manifest);
+
+    let cargo = std::env::var_os("CARGO").unwrap_or_else(|| "cargo".into());
+    let output = Command::new(cargo)
+        .args(["build", "--bins", "--keep-going", "--quiet", "--message-format=json", "--color=never"])
+        .arg("--manifest-path")
+        .arg(crate_dir.join("Cargo.toml"))
+        .env("CARGO_TARGET_DIR", root.join("target").join("ui"))
+        .env_remove("RUSTFLAGS")
+        .output()
+        .expect("running cargo for the ui cases");
+
+    let mut diagnostics: BTreeMap<String, String> = BTreeMap::new();
+    for line in String::from_utf8_lossy(&output.stdout).lines() {
+        let Some(value) = json::parse(line) else { continue };
+        if value.get("reason").and_then(json::Value::as_str) != Some("compiler-message") {
+            continue;
+        }
+        let Some(target) = value.get("target").and_then(|t| t.get("name")).and_then(json::Value::as_str) else {
+            continue;
+        };
+        let Some(rendered) = value.get("message").and_then(|m| m.get("rendered")).and_then(json::Value::as_str) else {
+            continue;
+        };
+        diagnostics.entry(target.to_owned()).or_default().push_str(&normalize(rendered, &ui_dir));
+    }
+
+    let overwrite = std::env::var("FAULTLINE_UI").map_or(false, |v| v == "overwrite");
+    let (mut passed, mut failed) = (0, 0);
+    for case in &cases {
+        let actual = diagnostics.get(case).map(String::as_str).unwrap_or("").trim_end().to_owned();
+        let expected_path = ui_dir.join(format!("{case}.stderr"));
+        let expected = fs::read_to_string(&expected_path).map(|s| s.replace("\r\n", "\n").trim_end().to_owned());
+        if overwrite {
+            if actual.is_empty() {
+                let _ = fs::remove_file(&expected_path);
+            } else {
+                fs::write(&expected_path, format!("{actual}\n")).unwrap();
+            }
+            println!("test ui::{case} ... overwritten");
+            passed += 1;
+            continue;
+        }
+        let expected = expected.unwrap_or_default();
+        if actual == expected {
+            println!("test ui::{case} ... ok");
+            passed += 1;
+        } else {
+            println!("test ui::{case} ... FAILED");
+            println!("--- expected ({})\n{expected}\n--- actual\n{actual}\n---", expected_path.display());
+            failed += 1;
+        }
+    }
+    if !output.status.success() && diagnostics.is_empty() {
+        // Cargo failed before compiling any case: show why.
+        eprintln!("{}", String::from_utf8_lossy(&output.stderr));
+    }
+    println!("\ntest result: {}. {passed} passed; {failed} failed", if failed == 0 { "ok" } else { "FAILED" });
+    if failed > 0 {
+        std::process::exit(1);
+    }
+}
+
+fn normalize(rendered: &str, ui_dir: &Path) -> String {
+    let dir = ui_dir.display().to_string();
+    rendered.replace(&dir, "$DIR").replace('\\', "/").replace("\r\n", "\n")
+}
+
+fn write_if_changed(path: &Path, text: &str) {
+    if fs::read_to_string(path).ok().as_deref() != Some(text) {
+        fs::write(path, text).unwrap();
+    }
+}
