@@ -1,0 +1,641 @@
+//! `#[derive(Error)]` for your own error types: `std::error::Error`,
+//! `core::fmt::Display` and `From`, written for you from a few attributes.
+//!
+//! ```rust
+//! use std::error::Error as _;
+//! use std::num::ParseIntError;
+//! use std::path::PathBuf;
+//!
+//! use faultline::Error;
+//!
+//! #[derive(Error, Debug)]
+//! pub enum ConfigError {
+//!     // `{path}` prints the path the way `Path::display` does.
+//!     #[error("cannot read {path}")]
+//!     Read {
+//!         path: PathBuf,
+//!         #[source]
+//!         source: std::io::Error,
+//!     },
+//!     #[error("line {line}: unknown key `{key}`")]
+//!     UnknownKey { line: usize, key: String },
+//!     // `?` converts a `ParseIntError` through the generated `From`.
+//!     #[error("bad port number")]
+//!     Port(#[from] ParseIntError),
+//!     // Display and `source()` are those of the wrapped error.
+//!     #[error(transparent)]
+//!     Other(Box<dyn std::error::Error + Send + Sync>),
+//! }
+//!
+//! let missing = ConfigError::Read {
+//!     path: PathBuf::from("/etc/app.toml"),
+//!     source: std::io::Error::new(std::io::ErrorKind::NotFound, "no such file"),
+//! };
+//! assert_eq!(missing.to_string(), "cannot read /etc/app.toml");
+//! assert_eq!(missing.source().unwrap().to_string(), "no such file");
+//!
+//! let unknown = ConfigError::UnknownKey { line: 3, key: "colour".into() };
+//! assert_eq!(unknown.to_string(), "line 3: unknown key `colour`");
+//!
+//! fn port(text: &str) -> Result<u16, ConfigError> {
+//!     Ok(text.parse()?)
+//! }
+//! let bad = port("eighty").unwrap_err();
+//! assert_eq!(bad.to_string(), "bad port number");
+//! assert_eq!(bad.source().unwrap().to_string(), "invalid digit found in string");
+//!
+//! let other = ConfigError::Other("disk on fire".into());
+//! assert_eq!(other.to_string(), "disk on fire");
+//! ```
+//!
+//! The attributes:
+//!
+//! - `#[error("...", args...)]` on a struct or on each enum variant gives the
+//!   `Display` text. The format string names fields directly (`{key}`,
+//!   `{0:?}`); arguments may refer to fields as `.field` or `.0`.
+//! - `#[error(transparent)]` forwards `Display` and `source()` to the single
+//!   field.
+//! - `#[source]` marks the field that `source()` returns; a field named
+//!   `source` is the source without it.
+//! - `#[from]` generates `From<FieldType>` and implies `#[source]`.
+//! - `#[backtrace]`, or a field whose type is named `Backtrace`, is handed to
+//!   `std::error::request_ref` on toolchains that have
+//!   `error_generic_member_access`.
+#![cfg_attr(error_generic_member_access, feature(error_generic_member_access))]
+#![forbid(unsafe_code)]
+
+pub use faultline_impl::Error;
+
+// Lets the tests below spell paths exactly as generated code does.
+#[cfg(test)]
+extern crate self as faultline;
+
+/// Items named by the code that `#[derive(Error)]` generates. Not a public
+/// interface: anything here may change in any release.
+#[doc(hidden)]
+pub mod __private {
+    use std::error::Error;
+    use std::fmt::Display;
+    use std::panic::{RefUnwindSafe, UnwindSafe};
+    use std::path::{self, Path, PathBuf};
+
+    #[cfg(error_generic_member_access)]
+    use std::error::Request;
+
+    // The traits are sealed: the set of types they accept is this crate's
+    // decision, and nobody outside should come to rely on adding to it.
+    mod sealed {
+        pub trait DynError {}
+        pub trait Display {}
+        #[cfg(error_generic_member_access)]
+        pub trait Provide {}
+    }
+
+    /// Views a source field as `&dyn Error`.
+    ///
+    /// Every sized error type converts by unsizing. Trait objects get their
+    /// own impls, so a `Box<dyn Error + Send + Sync>` field (which is not an
+    /// `Error` itself) reaches them through auto-deref, and `source()`
+    /// returns the boxed error rather than the box.
+    pub trait AsDynError<'a>: sealed::DynError {
+        fn as_dyn_error(&self) -> &(dyn Error + 'a);
+    }
+
+    impl<'a, T: Error + 'a> AsDynError<'a> for T {
+        #[inline]
+        fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+            self
+        }
+    }
+
+    impl<T: Error> sealed::DynError for T {}
+
+    macro_rules! dyn_error {
+        ($([$($marker:ident),*])*) => {$(
+            impl<'a> AsDynError<'a> for dyn Error $(+ $marker)* + 'a {
+                #[inline]
+                fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+                    self
+                }
+            }
+
+            impl sealed::DynError for dyn Error $(+ $marker)* + '_ {}
+        )*};
+    }
+
+    // Every combination of the auto traits a boxed error usually carries.
+    dyn_error! {
+        []
+        [Send]
+        [Sync]
+        [Send, Sync]
+        [UnwindSafe]
+        [Send, UnwindSafe]
+        [Sync, UnwindSafe]
+        [Send, Sync, UnwindSafe]
+        [RefUnwindSafe]
+        [Send, RefUnwindSafe]
+        [Sync, RefUnwindSafe]
+        [Send, Sync, RefUnwindSafe]
+        [UnwindSafe, RefUnwindSafe]
+        [Send, UnwindSafe, RefUnwindSafe]
+        [Sync, UnwindSafe, RefUnwindSafe]
+        [Send, Sync, UnwindSafe, RefUnwindSafe]
+    }
+
+    /// Turns a field named by a plain `{field}` placeholder into something
+    /// that formats with `{}`.
+    ///
+    /// Generated code calls it on the `&T` binding of the field. A `Display`
+    /// type is matched by the impl for `&T` and formats as itself. `Path` and
+    /// `PathBuf` have no `Display`; they are matched by their own impls (for
+    /// `&Path`, `Box<Path>` and the like through auto-deref) and format as
+    /// `Path::display` does. The impl is for `&T` rather than `T` because a
+    /// blanket impl over `T: Display` would overlap `Path` as far as
+    /// coherence can tell.
+    pub trait AsDisplay<'a>: sealed::Display {
+        type Target: Display;
+
+        fn as_display(&'a self) -> Self::Target;
+    }
+
+    impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
+        type Target = &'a T;
+
+        #[inline]
+        fn as_display(&'a self) -> &'a T {
+            self
+        }
+    }
+
+    impl<'a> AsDisplay<'a> for Path {
+        type Target = path::Display<'a>;
+
+        #[inline]
+        fn as_display(&'a self) -> path::Display<'a> {
+            self.display()
+        }
+    }
+
+    impl<'a> AsDisplay<'a> for PathBuf {
+        type Target = path::Display<'a>;
+
+        #[inline]
+        fn as_display(&'a self) -> path::Display<'a> {
+            self.display()
+        }
+    }
+
+    impl<T: Display + ?Sized> sealed::Display for &T {}
+    impl sealed::Display for Path {}
+    impl sealed::Display for PathBuf {}
+
+    /// Forwards a `provide` request to a source field.
+    ///
+    /// Implemented for unsized errors too, so that a boxed trait object
+    /// forwards to the boxed error through auto-deref.
+    #[cfg(error_generic_member_access)]
+    pub trait FaultlineProvide: sealed::Provide {
+        fn faultline_provide<'a>(&'a self, request: &mut Request<'a>);
+    }
+
+    #[cfg(error_generic_member_access)]
+    impl<E: Error + ?Sized> FaultlineProvide for E {
+        #[inline]
+        fn faultline_provide<'a>(&'a self, request: &mut Request<'a>) {
+            self.provide(request);
+        }
+    }
+
+    #[cfg(error_generic_member_access)]
+    impl<E: Error + ?Sized> sealed::Provide for E {}
+}
+
+#[cfg(test)]
+mod tests {
+    // The impls below are written the way the derive writes them, so that
+    // these tests exercise method resolution on the same receivers.
+    #![allow(clippy::used_underscore_binding)]
+
+    use std::borrow::Cow;
+    use std::error::Error;
+    use std::fmt::{self, Display, Formatter};
+    use std::panic::UnwindSafe;
+    use std::path::{Path, PathBuf};
+    use std::sync::Arc;
+
+    #[derive(Debug)]
+    struct Leaf;
+
+    impl Display for Leaf {
+        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+            f.write_str("leaf")
+        }
+    }
+
+    impl Error for Leaf {}
+
+    /// Has a source of its own, to tell forwarding from returning.
+    #[derive(Debug)]
+    struct Middle(Leaf);
+
+    impl Display for Middle {
+        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+            f.write_str("middle")
+        }
+    }
+
+    impl Error for Middle {
+        fn source(&self) -> Option<&(dyn Error + 'static)> {
+            Some(&self.0)
+        }
+    }
+
+    macro_rules! outer {
+        ($name:ident($ty:ty) $source:item) => {
+            #[derive(Debug)]
+            struct $name($ty);
+
+            impl Display for $name {
+                fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+                    f.write_str("outer")
+                }
+            }
+
+            impl Error for $name {
+                $source
+            }
+        };
+        ($name:ident($ty:ty)) => {
+            outer!($name($ty) fn source(&self) -> Option<&(dyn Error + 'static)> {
+                use faultline::__private::AsDynError as _;
+                Some(self.0.as_dyn_error())
+            });
+        };
+    }
+
+    outer!(Plain(Leaf));
+    outer!(StaticRef(&'static Leaf));
+    outer!(BoxedLeaf(Box<Leaf>));
+    outer!(BoxedDyn(Box<dyn Error>));
+    outer!(BoxedSend(Box<dyn Error + Send>));
+    outer!(BoxedSendSync(Box<dyn Error + Send + Sync>));
+    outer!(BoxedUnwindSafe(Box<dyn Error + Send + Sync + UnwindSafe>));
+    outer!(SharedDyn(Arc<dyn Error + Send + Sync>));
+    outer!(Optional(Option<Leaf>) fn source(&self) -> Option<&(dyn Error + 'static)> {
+        use faultline::__private::AsDynError as _;
+        Some(self.0.as_ref()?.as_dyn_error())
+    });
+    outer!(OptionalDyn(Option<Box<dyn Error + Send + Sync>>)
+        fn source(&self) -> Option<&(dyn Error + 'static)> {
+            use faultline::__private::AsDynError as _;
+            Some(self.0.as_ref()?.as_dyn_error())
+        }
+    );
+
+    #[derive(Debug)]
+    enum Variants {
+        Leaf {
+            source: Leaf,
+        },
+        Dyn {
+            source: Box<dyn Error + Send + Sync>,
+        },
+        Nothing,
+    }
+
+    impl Display for Variants {
+        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+            f.write_str("variants")
+        }
+    }
+
+    impl Error for Variants {
+        fn source(&self) -> Option<&(dyn Error + 'static)> {
+            use faultline::__private::AsDynError as _;
+            match self {
+                Variants::Leaf { source } => Some(source.as_dyn_error()),
+                Variants::Dyn { source } => Some(source.as_dyn_error()),
+                Variants::Nothing => None,
+            }
+        }
+    }
+
+    #[derive(Debug)]
+    struct Generic<T> {
+        source: T,
+    }
+
+    impl<T: fmt::Debug> Display for Generic<T> {
+        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+            f.write_str("generic")
+        }
+    }
+
+    impl<T> Error for Generic<T>
+    where
+        T: Error + 'static,
+    {
+        fn source(&self) -> Option<&(dyn Error + 'static)> {
+            use faultline::__private::AsDynError as _;
+            Some(self.source.as_dyn_error())
+        }
+    }
+
+    /// Transparent forwarding only requires `Error`, not `'static`.
+    #[derive(Debug)]
+    struct Transparent<E>(E);
+
+    impl<E: Display> Display for Transparent<E> {
+        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+            Display::fmt(&self.0, f)
+        }
+    }
+
+    impl<E: Error> Error for Transparent<E> {
+        fn source(&self) -> Option<&(dyn Error + 'static)> {
+            use faultline::__private::AsDynError as _;
+            std::error::Error::source(self.0.as_dyn_error())
+        }
+    }
+
+    outer!(TransparentDyn(Box<dyn Error + Send + Sync>)
+        fn source(&self) -> Option<&(dyn Error + 'static)> {
+            use faultline::__private::AsDynError as _;
+            std::error::Error::source(self.0.as_dyn_error())
+        }
+    );
+
+    static LEAF: Leaf = Leaf;
+
+    #[test]
+    fn source_is_the_field_itself_not_a_wrapper() {
+        let cases: Vec<(&str, Box<dyn Error>)> = vec![
+            ("concrete", Box::new(Plain(Leaf))),
+            ("static reference", Box::new(StaticRef(&LEAF))),
+            ("Box<dyn Error>", Box::new(BoxedDyn(Box::new(Leaf)))),
+            ("Box<dyn Error + Send>", Box::new(BoxedSend(Box::new(Leaf)))),
+            (
+                "Box<dyn Error + Send + Sync>",
+                Box::new(BoxedSendSync(Box::new(Leaf))),
+            ),
+            (
+                "Box<dyn Error + Send + Sync + UnwindSafe>",
+                Box::new(BoxedUnwindSafe(Box::new(Leaf))),
+            ),
+            ("Option<Leaf>", Box::new(Optional(Some(Leaf)))),
+            (
+                "Option<Box<dyn Error + Send + Sync>>",
+                Box::new(OptionalDyn(Some(Box::new(Leaf)))),
+            ),
+            ("enum binding", Box::new(Variants::Leaf { source: Leaf })),
+            (
+                "enum binding, boxed",
+                Box::new(Variants::Dyn {
+                    source: Box::new(Leaf),
+                }),
+            ),
+            ("generic", Box::new(Generic { source: Leaf })),
+            ("transparent", Box::new(Transparent(Middle(Leaf)))),
+            (
+                "transparent, boxed",
+                Box::new(TransparentDyn(Box::new(Middle(Leaf)))),
+            ),
+        ];
+        for (case, error) in &cases {
+            let source = error
+                .source()
+                .unwrap_or_else(|| panic!("{case}: no source"));
+            assert!(
+                source.is::<Leaf>(),
+                "{case}: source is not the leaf: {source:?}"
+            );
+        }
+    }
+
+    #[test]
+    fn sized_smart_pointers_are_errors_in_their_own_right() {
+        // `Box<Leaf>` and `Arc<dyn Error>` implement `Error`, so they are the
+        // source; they still read as the error they hold.
+        let cases: Vec<(&str, Box<dyn Error>)> = vec![
+            ("Box<Leaf>", Box::new(BoxedLeaf(Box::new(Leaf)))),
+            (
+                "Arc<dyn Error>",
+                Box::new(SharedDyn(Arc::new(Middle(Leaf)))),
+            ),
+        ];
+        for (case, error) in &cases {
+            let source = error
+                .source()
+                .unwrap_or_else(|| panic!("{case}: no source"));
+            let text = source.to_string();
+            assert!(text == "leaf" || text == "middle", "{case}: {text}");
+        }
+        let shared = SharedDyn(Arc::new(Middle(Leaf)));
+        assert!(shared.source().unwrap().source().unwrap().is::<Leaf>());
+    }
+
+    #[test]
+    fn absent_sources_stay_absent() {
+        let cases: Vec<(&str, Box<dyn Error>)> = vec![
+            ("Option<Leaf>", Box::new(Optional(None))),
+            ("Option<Box<dyn Error>>", Box::new(OptionalDyn(None))),
+            ("unit variant", Box::new(Variants::Nothing)),
+            ("transparent over a leaf", Box::new(Transparent(Leaf))),
+            (
+                "transparent over a boxed leaf",
+                Box::new(TransparentDyn(Box::new(Leaf))),
+            ),
+        ];
+        for (case, error) in &cases {
+            assert!(error.source().is_none(), "{case}: unexpected source");
+        }
+    }
+
+    /// Formats `field` exactly as a generated `{field}` placeholder does:
+    /// through a `&T` binding and `as_display()`.
+    macro_rules! shown {
+        ($value:expr) => {{
+            use faultline::__private::AsDisplay as _;
+            let field = &$value;
+            format!("[{field}]", field = field.as_display())
+        }};
+    }
+
+    fn shown_generic<T: Display>(value: T) -> String {
+        shown!(value)
+    }
+
+    #[test]
+    fn display_types_format_as_themselves() {
+        let text = "quote \" and tab \t";
+        let cases = [
+            ("String", shown!(String::from(text)), text),
+            ("&str", shown!(text), text),
+            ("&&str", shown!(&text), text),
+            ("Box<str>", shown!(Box::<str>::from(text)), text),
+            ("Cow<str>", shown!(Cow::Borrowed(text)), text),
+            ("&mut String", shown!(&mut String::from(text)), text),
+            ("i32", shown!(-17_i32), "-17"),
+            ("char", shown!('x'), "x"),
+            ("error", shown!(Leaf), "leaf"),
+            ("generic String", shown_generic(String::from(text)), text),
+            ("generic i32", shown_generic(-17_i32), "-17"),
+            ("generic &str", shown_generic(text), text),
+        ];
+        for (case, got, want) in cases {
+            assert_eq!(got, format!("[{want}]"), "{case}");
+        }
+    }
+
+    #[test]
+    fn paths_format_as_path_display_does() {
+        let path = Path::new("/var/log/app.log");
+        let cases = [
+            ("PathBuf", shown!(path.to_path_buf())),
+            ("&Path", shown!(path)),
+            ("&PathBuf", shown!(&path.to_path_buf())),
+            ("Box<Path>", shown!(Box::<Path>::from(path))),
+            ("Cow<Path>", shown!(Cow::Borrowed(path))),
+            ("Arc<Path>", shown!(Arc::<Path>::from(path))),
+        ];
+        for (case, got) in cases {
+            assert_eq!(got, "[/var/log/app.log]", "{case}");
+        }
+    }
+
+    #[cfg(unix)]
+    #[test]
+    fn paths_that_are_not_unicode_are_shown_lossily() {
+        use std::ffi::OsString;
+        use std::os::unix::ffi::OsStringExt;
+
+        let path = PathBuf::from(OsString::from_vec(b"bad\xffname".to_vec()));
+        assert_eq!(shown!(path), "[bad\u{fffd}name]");
+        assert_eq!(shown!(path.as_path()), "[bad\u{fffd}name]");
+    }
+
+    #[cfg(error_generic_member_access)]
+    mod provide {
+        use std::error::{request_ref, Error, Request};
+        use std::fmt::{self, Display, Formatter};
+
+        #[derive(Debug, PartialEq)]
+        struct Tag(u32);
+
+        #[derive(Debug)]
+        struct Tagged(Tag);
+
+        impl Display for Tagged {
+            fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+                f.write_str("tagged")
+            }
+        }
+
+        impl Error for Tagged {
+            fn provide<'a>(&'a self, request: &mut Request<'a>) {
+                request.provide_ref::<Tag>(&self.0);
+            }
+        }
+
+        macro_rules! forwarding {
+            ($name:ident($ty:ty) $provide:item) => {
+                #[derive(Debug)]
+                struct $name($ty);
+
+                impl Display for $name {
+                    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+                        f.write_str("outer")
+                    }
+                }
+
+                impl Error for $name {
+                    $provide
+                }
+            };
+            ($name:ident($ty:ty)) => {
+                forwarding!($name($ty)
+                    fn provide<'_request>(&'_request self, request: &mut Request<'_request>) {
+                        use faultline::__private::FaultlineProvide as _;
+                        self.0.faultline_provide(request);
+                    }
+                );
+            };
+        }
+
+        forwarding!(Plain(Tagged));
+        forwarding!(Boxed(Box<Tagged>));
+        forwarding!(BoxedDyn(Box<dyn Error + Send + Sync>));
+        forwarding!(Optional(Option<Box<dyn Error + Send + Sync>>)
+            fn provide<'_request>(&'_request self, request: &mut Request<'_request>) {
+                use faultline::__private::FaultlineProvide as _;
+                if let Some(source) = &self.0 {
+                    source.faultline_provide(request);
+                }
+            }
+        );
+
+        #[derive(Debug)]
+        enum Variants {
+            Tagged { source: Tagged },
+            Dyn { source: Box<dyn Error> },
+        }
+
+        impl Display for Variants {
+            fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+                f.write_str("variants")
+            }
+        }
+
+        impl Error for Variants {
+            fn provide<'_request>(&'_request self, request: &mut Request<'_request>) {
+                match self {
+                    Variants::Tagged { source } => {
+                        use faultline::__private::FaultlineProvide as _;
+                        source.faultline_provide(request);
+                    }
+                    Variants::Dyn { source } => {
+                        use faultline::__private::FaultlineProvide as _;
+                        source.faultline_provide(request);
+                    }
+                }
+            }
+        }
+
+        #[test]
+        fn requests_reach_the_source() {
+            let cases: Vec<(&str, Box<dyn Error>)> = vec![
+                ("concrete", Box::new(Plain(Tagged(Tag(1))))),
+                ("Box<Tagged>", Box::new(Boxed(Box::new(Tagged(Tag(2)))))),
+                (
+                    "Box<dyn Error + Send + Sync>",
+                    Box::new(BoxedDyn(Box::new(Tagged(Tag(3))))),
+                ),
+                (
+                    "Option binding",
+                    Box::new(Optional(Some(Box::new(Tagged(Tag(4)))))),
+                ),
+                (
+                    "enum binding",
+                    Box::new(Variants::Tagged {
+                        source: Tagged(Tag(5)),
+                    }),
+                ),
+                (
+                    "enum binding, boxed",
+                    Box::new(Variants::Dyn {
+                        source: Box::new(Tagged(Tag(6))),
+                    }),
+                ),
+            ];
+            for (expected, (case, error)) in (1..).zip(&cases) {
+                assert_eq!(request_ref::<Tag>(&**error), Some(&Tag(expected)), "{case}");
+            }
+        }
+
+        #[test]
+        fn nothing_is_provided_without_a_source() {
+            assert_eq!(request_ref::<Tag>(&Optional(None)), None);
+        }
+    }
+}
