@@ -4,6 +4,29 @@
 
 namespace faultline {
 
+TokenStream::~TokenStream() {
+    // Only contents that nothing else shares are taken apart here; a shared group just
+    // loses a reference. The work list takes over this stream's groups, and each stream
+    // popped off it dies while the list holds its inner groups too, so that stream's own
+    // destructor finds them shared and does not descend.
+    std::vector<std::shared_ptr<const TokenStream>> doomed;
+    auto take = [&doomed](std::shared_ptr<const TokenStream>&& inner) {
+        try {
+            doomed.push_back(std::move(inner));
+        } catch (...) {
+            // Out of memory: `inner` is untouched and goes the recursive way.
+        }
+    };
+    for (auto& t : trees)
+        if (t.inner && t.inner.use_count() == 1) take(std::move(t.inner));
+    while (!doomed.empty()) {
+        std::shared_ptr<const TokenStream> s = std::move(doomed.back());
+        doomed.pop_back();
+        for (const auto& t : s->trees)
+            if (t.inner && t.inner.use_count() == 1) take(std::shared_ptr<const TokenStream>(t.inner));
+    }
+}
+
 void TokenStream::append(TokenStream&& other) {
     if (trees.empty()) {
         trees = std::move(other.trees);
@@ -62,55 +85,86 @@ TokenTree respan(const TokenTree& tree, Span span) {
 }
 
 TokenStream respan(const TokenStream& stream, Span span) {
-    TokenStream out;
-    out.trees.reserve(stream.size());
-    for (const auto& t : stream.trees) out.push(respan(t, span));
-    return out;
+    // An explicit stack of the groups being copied, so depth costs heap, not call stack.
+    struct Level {
+        const TokenStream* from;
+        std::size_t next;
+        Delimiter delim;
+        TokenStream out;
+    };
+    std::vector<Level> stack;
+    stack.push_back(Level{&stream, 0, Delimiter::None, TokenStream{}});
+    stack.back().out.trees.reserve(stream.size());
+    for (;;) {
+        Level& top = stack.back();
+        if (top.next == top.from->size()) {
+            if (stack.size() == 1) return std::move(top.out);
+            TokenTree group = make_group(top.delim, std::move(top.out), span);
+            stack.pop_back();
+            stack.back().out.push(std::move(group));
+            continue;
+        }
+        const TokenTree& t = top.from->trees[top.next++];
+        if (t.is_group()) {
+            stack.push_back(Level{&t.stream(), 0, t.delim, TokenStream{}});
+        } else {
+            top.out.push(t);
+            top.out.trees.back().span = span;
+        }
+    }
 }
 
 namespace {
 
-void print(const TokenStream& stream, std::string& out);
-
-// Returns whether the next token must be glued to this one.
-bool print(const TokenTree& t, std::string& out) {
-    switch (t.kind) {
-        case TokenKind::Ident:
-            if (t.raw) out += "r#";
-            out += t.text;
-            return false;
-        case TokenKind::Literal:
-            out += t.text;
-            return false;
-        case TokenKind::Punct:
-            out += t.ch;
-            return t.spacing == Spacing::Joint;
-        case TokenKind::Group: {
-            static const char* const OPEN[] = {"(", "{", "[", ""};
-            static const char* const CLOSE[] = {")", "}", "]", ""};
-            int d = static_cast<int>(t.delim);
-            out += OPEN[d];
-            if (!t.stream().empty()) {
-                if (t.delim == Delimiter::Brace) out += ' ';
-                print(t.stream(), out);
-                if (t.delim == Delimiter::Brace) out += ' ';
+// Prints `count` trees from `first`, groups through an explicit stack so that deep
+// nesting cannot overflow the call stack.
+void print(const TokenTree* first, std::size_t count, std::string& out) {
+    static const char* const OPEN[] = {"(", "{", "[", ""};
+    static const char* const CLOSE[] = {")", "}", "]", ""};
+    struct Level {
+        const TokenTree* trees;
+        std::size_t count;
+        std::size_t next;
+        bool glue;          // the last tree printed was a joint punctuation
+        const TokenTree* group;  // null for the outermost level
+    };
+    std::vector<Level> stack;
+    stack.push_back(Level{first, count, 0, false, nullptr});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.count) {
+            const TokenTree* g = top.group;
+            stack.pop_back();
+            if (g) {
+                if (g->delim == Delimiter::Brace && !g->stream().empty()) out += ' ';
+                out += CLOSE[static_cast<int>(g->delim)];
             }
-            out += CLOSE[d];
-            return false;
+            continue;
         }
-    }
-    return false;
-}
-
-void print(const TokenStream& stream, std::string& out) {
-    bool glue = false;
-    bool first = true;
-    for (const auto& t : stream.trees) {
+        const TokenTree& t = top.trees[top.next];
         // A joint punctuation glues to a following punctuation, and `'` to its lifetime name.
-        bool attach = glue && (t.is_punct() || t.is_ident());
-        if (!first && !attach) out += ' ';
-        glue = print(t, out);
-        first = false;
+        bool attach = top.glue && (t.is_punct() || t.is_ident());
+        if (top.next != 0 && !attach) out += ' ';
+        ++top.next;
+        top.glue = false;
+        switch (t.kind) {
+            case TokenKind::Ident:
+                if (t.raw) out += "r#";
+                out += t.text;
+                break;
+            case TokenKind::Literal: out += t.text; break;
+            case TokenKind::Punct:
+                out += t.ch;
+                top.glue = t.spacing == Spacing::Joint;
+                break;
+            case TokenKind::Group: {
+                out += OPEN[static_cast<int>(t.delim)];
+                const TokenStream& inner = t.stream();
+                if (t.delim == Delimiter::Brace && !inner.empty()) out += ' ';
+                stack.push_back(Level{inner.trees.data(), inner.size(), 0, false, &t});  // `top` is stale now
+                break;
+            }
+        }
     }
 }
 
@@ -127,13 +181,13 @@ const char* const KEYWORDS[] = {
 
 std::string to_text(const TokenStream& stream) {
     std::string out;
-    print(stream, out);
+    print(stream.trees.data(), stream.size(), out);
     return out;
 }
 
 std::string to_text(const TokenTree& tree) {
     std::string out;
-    print(tree, out);
+    print(&tree, 1, out);
     return out;
 }
 

@@ -47,6 +47,16 @@ struct TokenTree {
 struct TokenStream {
     std::vector<TokenTree> trees;
 
+    TokenStream() = default;
+    explicit TokenStream(std::vector<TokenTree> t) : trees(std::move(t)) {}
+    TokenStream(const TokenStream&) = default;
+    TokenStream(TokenStream&&) noexcept = default;
+    TokenStream& operator=(const TokenStream&) = default;
+    TokenStream& operator=(TokenStream&&) noexcept = default;
+    // Takes nested groups apart with a work list: letting each group's contents destroy
+    // the next would recurse once per nesting level and overflow on deep input.
+    ~TokenStream();
+
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
     void push(TokenTree tree) { trees.push_back(std::move(tree)); }
