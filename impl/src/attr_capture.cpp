@@ -1,0 +1,145 @@
+// The arguments of a format attribute, captured with their `.field` shorthands turned
+// into the bindings the generated `fmt` gives the fields.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "attr.hpp"
+#include "syntax/parse.hpp"
+
+namespace faultline {
+namespace attr_capture_local {
+
+// After one of these an expression begins, so a `.` next is a field shorthand rather
+// than a method call or field access.
+const char* const EXPRESSION_START_KEYWORDS[] = {"break", "continue", "if", "in", "match", "mut", "return", "while"};
+// Compound operators count by their first character (`+=`, `&&`, `=>`, `->`, ...).
+const char EXPRESSION_START_PUNCTS[] = "+&!^,/=><|%;*-";
+
+bool starts_expression(const TokenTree* next) {
+    if (next == nullptr) return false;
+    if (next->is_ident()) {
+        for (const char* keyword : EXPRESSION_START_KEYWORDS)
+            if (next->is_ident(keyword)) return true;
+        return false;
+    }
+    return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
+}
+
+TokenTree shorthand_binding(std::uint32_t index, Span span) { return make_ident("_" + std::to_string(index), span); }
+
+std::vector<std::string> split_at_dots(const std::string& text) {
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == '.')
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    return pieces;
+}
+
+bool positional_index(const std::string& piece, std::uint32_t& index) {
+    if (piece.empty()) return false;
+    Result<std::uint32_t> parsed = syntax::parse_unsuffixed_u32(make_literal(piece));
+    if (!parsed.ok()) return false;
+    index = parsed.value();
+    return true;
+}
+
+// `.0.1` reaches us as `.` and the float `0.1`: two indices make `_0.1`. Any other float
+// (`.1e5`, `.1.5f32`) is left, dot and all, for the compiler to judge.
+bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out) {
+    std::vector<std::string> pieces = split_at_dots(literal.text);
+    std::uint32_t first = 0, second = 0;
+    if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second))
+        return false;
+    input.advance_to(ahead);
+    out.push(shorthand_binding(first, literal.span));
+    out.push(make_punct('.', Spacing::Alone, literal.span));
+    out.push(syntax::new_integer_literal(second, literal.span));
+    return true;
+}
+
+enum class Shorthand { None, Taken };
+
+// At the start of an expression: `.name`, `.0`, `.0.1`.
+Result<Shorthand> take_shorthand(Parser& input, TokenStream& out) {
+    if (!input.peek_punct('.')) return Shorthand::None;
+    const TokenTree* ident = input.peek_ident(1);
+    if (ident != nullptr && is_ordinary_ident(*ident)) {
+        // Only the dot goes; the identifier is then taken as it stands.
+        input.take_punct('.');
+        return Shorthand::Taken;
+    }
+    Parser ahead = input.fork();
+    ahead.take_punct('.');
+    const TokenTree* literal = ahead.take_literal();
+    if (literal == nullptr) return Shorthand::None;
+    if (syntax::is_integer_literal(*literal)) {
+        TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
+        input.advance_to(ahead);
+        out.push(shorthand_binding(index, literal->span));
+        return Shorthand::Taken;
+    }
+    if (syntax::is_float_literal(*literal) && take_nested_index(input, ahead, *literal, out)) return Shorthand::Taken;
+    return Shorthand::None;
+}
+
+struct Frame {
+    Parser input;
+    TokenStream out;
+    bool expression_start;
+    const TokenTree* group;  // the input group whose contents this frame captures; null at the top
+};
+
+}  // namespace attr_capture_local
+
+// Iterative rather than recursive over nested groups: the input comes from the user and
+// may nest deeper than the stack allows.
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start) {
+    using attr_capture_local::Frame;
+    using attr_capture_local::Shorthand;
+    std::vector<Frame> stack;
+    stack.push_back(Frame{input, TokenStream{}, expression_start, nullptr});
+    for (;;) {
+        Frame& frame = stack.back();
+        Parser& in = frame.input;
+        if (in.is_empty()) {
+            if (stack.size() == 1) break;
+            const TokenTree* group = frame.group;
+            TokenTree rebuilt = make_group(group->delim, std::move(frame.out), group->span, group->open, group->close);
+            stack.pop_back();
+            stack.back().out.push(std::move(rebuilt));
+            continue;
+        }
+
+        const TokenTree* next = in.peek_tree();
+        if (next->is_group() && next->delim == Delimiter::None) {
+            // Tokens handed over by another macro: kept whole, never looked into.
+            frame.out.push(*in.take_token_tree());
+            frame.expression_start = false;
+            continue;
+        }
+        if (frame.expression_start) {
+            TRY(Shorthand shorthand, attr_capture_local::take_shorthand(in, frame.out));
+            if (shorthand != Shorthand::None) {
+                frame.expression_start = false;
+                continue;
+            }
+        }
+        frame.expression_start = attr_capture_local::starts_expression(in.peek_tree());
+        if (in.peek_tree()->is_group()) {
+            Parser inside = in;
+            const TokenTree* group = in.take_any_group(&inside);
+            // `frame` dangles once the stack grows.
+            stack.push_back(Frame{inside, TokenStream{}, true, group});
+            continue;
+        }
+        frame.out.push(*in.take_token_tree());
+    }
+    input.advance_to(stack.back().input);
+    return std::move(stack.back().out);
+}
+
+}  // namespace faultline

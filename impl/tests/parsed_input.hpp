@@ -1,0 +1,38 @@
+// A derive input parsed from source text by the engine's own lexer and parser, kept
+// together with its span table so that error spans can be read back as source text.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "syntax/cursor.hpp"
+#include "syntax/parse.hpp"
+#include "syntax/tree.hpp"
+#include "testkit.hpp"
+
+namespace faultline {
+namespace testkit {
+
+struct ParsedInput {
+    Source source;
+    DeriveInput input;
+
+    explicit ParsedInput(std::string text) : source(std::move(text)) {
+        TokenBuffer buffer(source.lexed.tokens);
+        Parser parser(buffer.begin());
+        Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
+        if (!parsed.ok()) throw std::runtime_error("parse error: " + parsed.error().message + " in: " + source.text);
+        input = std::move(parsed).value();
+    }
+    ParsedInput(const ParsedInput&) = delete;
+    ParsedInput& operator=(const ParsedInput&) = delete;
+
+    std::string text(Span first, Span last) const { return source.slice(first, last); }
+    std::string text(Span span) const { return source.slice(span, span); }
+    std::string text(const SyntaxError& error) const { return source.slice(error.start, error.end); }
+    std::string text(const NodeSpan& span) const { return source.slice(span.first, span.last); }
+};
+
+}  // namespace testkit
+}  // namespace faultline
