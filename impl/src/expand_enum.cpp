@@ -1,0 +1,263 @@
+// The impls generated for an enum: one `match self` per method with an arm per variant,
+// bounds gathered across all variants.
+#include <stdexcept>
+#include <utility>
+
+#include "expand.hpp"
+#include "generics.hpp"
+#include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
+
+namespace faultline {
+namespace expand_enum_local {
+
+const Field& only_field(const Variant& variant) {
+    if (variant.fields.empty()) throw std::logic_error("internal error: transparent variant without a field");
+    return variant.fields.front();
+}
+
+// `.as_ref()?` for an `Option` source, at the source member's span. The `?` is joint to
+// the `.` that always follows, as the compiler's own lexer would leave it.
+TokenStream as_ref(const Field& source) {
+    if (!type_is_option(*source.field_type)) return TokenStream{};
+    TokenStream tokens = quote(".as_ref()?", {}, member_span(source.member));
+    tokens.trees.back().spacing = Spacing::Joint;
+    return tokens;
+}
+
+TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
+    if (variant.attrs.transparent) {
+        const Field& only = only_field(variant);
+        if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
+        TokenStream forward = quote("std::error::Error::source(transparent.as_dyn_error())", {},
+                                    variant.attrs.transparent->keyword_span);
+        return quote("$TY::$VARIANT {$MEMBER: transparent} => $FORWARD,",
+                     {{"TY", ty}, {"VARIANT", variant.name}, {"MEMBER", only.member.token()}, {"FORWARD", forward}});
+    }
+    if (const Field* source = variant.source_field()) {
+        if (source->uses_type_parameter)
+            error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
+        TokenTree binding = make_ident("source");
+        TokenStream dyn_error = quote("$SOURCE $AS_REF.as_dyn_error()",
+                                      {{"SOURCE", binding}, {"AS_REF", as_ref(*source)}}, source->source_span());
+        return quote("$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
+                     {{"TY", ty},
+                      {"VARIANT", variant.name},
+                      {"SOURCE", source->member.token()},
+                      {"BINDING", binding},
+                      {"DYN_ERROR", dyn_error}});
+    }
+    return quote("$TY::$VARIANT {..} => ::core::option::Option::None,", {{"TY", ty}, {"VARIANT", variant.name}});
+}
+
+// Forwarding the request to the source bound as `source`, at span `span`.
+TokenStream source_provide(const Field& source, Span span, const TokenStream& request) {
+    TokenTree binding = make_ident("source");
+    if (type_is_option(*source.field_type))
+        return quote(
+            "if let ::core::option::Option::Some(source) = $BINDING {"
+            "    source.faultline_provide($REQUEST);"
+            "}",
+            {{"BINDING", binding}, {"REQUEST", request}}, span);
+    return quote("$BINDING.faultline_provide($REQUEST);", {{"BINDING", binding}, {"REQUEST", request}}, span);
+}
+
+// Offering the variant's own backtrace, bound as `backtrace`, to the request.
+TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
+    if (type_is_option(*backtrace.field_type))
+        return quote(
+            "if let ::core::option::Option::Some(backtrace) = backtrace {"
+            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "}",
+            {{"REQUEST", request}});
+    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>(backtrace);", {{"REQUEST", request}});
+}
+
+TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const TokenStream& request) {
+    const Field* backtrace = variant.backtrace_field();
+    const Field* source = variant.source_field();
+    if (!backtrace) return quote("$TY::$VARIANT {..} => {}", {{"TY", ty}, {"VARIANT", variant.name}});
+    // A backtrace found by its type sits beside the source, and the source may carry a
+    // deeper one: offer the source's first, then our own.
+    if (source && !backtrace->attrs.backtrace)
+        return quote(
+            "$TY::$VARIANT {$BACKTRACE: backtrace, $SOURCE: source, ..} => {"
+            "    use faultline::__private::FaultlineProvide as _;"
+            "    $SOURCE_PROVIDE"
+            "    $SELF_PROVIDE"
+            "}",
+            {{"TY", ty},
+             {"VARIANT", variant.name},
+             {"BACKTRACE", backtrace->member.token()},
+             {"SOURCE", source->member.token()},
+             {"SOURCE_PROVIDE", source_provide(*source, member_span(source->member), request)},
+             {"SELF_PROVIDE", self_provide(*backtrace, request)}});
+    if (source && source->member == backtrace->member)
+        return quote(
+            "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
+            "    use faultline::__private::FaultlineProvide as _;"
+            "    $SOURCE_PROVIDE"
+            "}",
+            {{"TY", ty},
+             {"VARIANT", variant.name},
+             {"BACKTRACE", backtrace->member.token()},
+             {"SOURCE_PROVIDE", source_provide(*source, member_span(backtrace->member), request)}});
+    return quote("$TY::$VARIANT {$BACKTRACE: backtrace, ..} => { $SELF_PROVIDE }",
+                 {{"TY", ty},
+                  {"VARIANT", variant.name},
+                  {"BACKTRACE", backtrace->member.token()},
+                  {"SELF_PROVIDE", self_provide(*backtrace, request)}});
+}
+
+// The binding `fields_pat` gives a variant's first field.
+TokenTree only_field_binding(const Variant& variant) {
+    const Member& member = only_field(variant).member;
+    if (member.named()) return member.token();
+    return make_ident("_" + std::to_string(member.index), member_span(member));
+}
+
+TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
+    TokenStream display;
+    std::set<std::pair<std::size_t, Trait>> pairs;
+    if (variant.attrs.display) {
+        display = render_display(*variant.attrs.display);
+        pairs = variant.attrs.display->placeholder_bounds;
+    } else {
+        // Validation leaves only transparent variants without a display record here.
+        display = quote("::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
+                        {{"ONLY_FIELD", only_field_binding(variant)}});
+        pairs.emplace(0, Trait::Display);
+    }
+    for (const auto& pair : pairs) {
+        if (pair.first >= variant.fields.size())
+            throw std::logic_error("internal error: display placeholder names a missing field");
+        const Field& field = variant.fields[pair.first];
+        if (field.uses_type_parameter) display_bounds.insert(*field.field_type, pair.second);
+    }
+    return quote("$TY::$VARIANT $PAT => $DISPLAY,",
+                 {{"TY", ty}, {"VARIANT", variant.name}, {"PAT", fields_pat(variant.fields)}, {"DISPLAY", display}});
+}
+
+}  // namespace expand_enum_local
+
+TokenStream impl_enum(Enum input) {
+    namespace local = expand_enum_local;
+    const Generics& generics = *input.generics;
+    TokenStream impl_generics = syntax::impl_generics(generics);
+    TokenStream ty_generics = syntax::type_generics(generics);
+    TokenStream where = syntax::where_clause_tokens(generics.where_clause);
+    const TokenTree& ty = input.name;
+    InferredBounds error_bounds;
+
+    TokenStream source_method;
+    if (input.has_source()) {
+        TokenStream arms;
+        for (const Variant& variant : input.variants) arms.append(local::source_arm(ty, variant, error_bounds));
+        source_method = quote(
+            "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+            "    use faultline::__private::AsDynError as _;"
+            "    #[allow(deprecated)]"
+            "    match self {"
+            "        $SOURCE_ARMS"
+            "    }"
+            "}",
+            {{"SOURCE_ARMS", arms}});
+    }
+
+    TokenStream provide_method;
+    if (input.has_backtrace()) {
+        TokenStream request = quote("request");
+        TokenStream arms;
+        for (const Variant& variant : input.variants) arms.append(local::provide_arm(ty, variant, request));
+        provide_method = quote(
+            "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+            "    #[allow(deprecated)]"
+            "    match self {"
+            "        $PROVIDE_ARMS"
+            "    }"
+            "}",
+            {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
+    }
+
+    TokenStream display_impl;
+    if (input.has_display()) {
+        InferredBounds display_bounds;
+        bool uses_as_display = false;
+        for (const Variant& variant : input.variants)
+            if (variant.attrs.display && variant.attrs.display->uses_as_display) uses_as_display = true;
+        // An enum without variants has no value to match on; `match *self {}` is the
+        // empty match the compiler accepts for an uninhabited type.
+        TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
+        TokenStream arms;
+        for (const Variant& variant : input.variants) arms.append(local::display_arm(ty, variant, display_bounds));
+        display_impl = quote(
+            "#[allow(unused_qualifications)]"
+            "#[automatically_derived]"
+            "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
+            "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+            "        $USE_AS_DISPLAY"
+            "        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+            "        match $VOID_DEREF self {"
+            "            $DISPLAY_ARMS"
+            "        }"
+            "    }"
+            "}",
+            {{"IMPL_GENERICS", impl_generics},
+             {"TY", ty},
+             {"TY_GENERICS", ty_generics},
+             {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
+             {"USE_AS_DISPLAY", use_as_display(uses_as_display)},
+             {"VOID_DEREF", void_deref},
+             {"DISPLAY_ARMS", arms}});
+    }
+
+    TokenStream from_impls;
+    for (const Variant& variant : input.variants) {
+        const Field* from = variant.from_field();
+        if (!from) continue;
+        TokenStream from_ty = unoptional_type(*from->field_type);
+        quote_into(from_impls,
+                   "#[allow(unused_qualifications)]"
+                   "#[automatically_derived]"
+                   "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
+                   "    #[allow(deprecated)]"
+                   "    fn from(source: $FROM_TY) -> Self {"
+                   "        $TY::$VARIANT $INITIALIZER"
+                   "    }"
+                   "}",
+                   {{"IMPL_GENERICS", impl_generics},
+                    {"FROM_TY", from_ty},
+                    {"TY", ty},
+                    {"TY_GENERICS", ty_generics},
+                    {"WHERE", where},
+                    {"VARIANT", variant.name},
+                    {"INITIALIZER", from_initializer(*from, variant.distinct_backtrace_field())}});
+    }
+
+    // `Error` needs `Debug + Display` of `Self`, which a generic enum may have only for
+    // some parameters; the impl states them rather than failing for every other one.
+    if (generics.has_type_params()) {
+        TokenStream self_ty = quote("Self");
+        error_bounds.insert(self_ty, Trait::Debug);
+        error_bounds.insert(self_ty, Trait::Display);
+    }
+
+    TokenStream out = quote(
+        "#[allow(unused_qualifications)]"
+        "#[automatically_derived]"
+        "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS $ERROR_WHERE {"
+        "    $SOURCE_METHOD"
+        "    $PROVIDE_METHOD"
+        "}",
+        {{"IMPL_GENERICS", impl_generics},
+         {"TY", ty},
+         {"TY_GENERICS", ty_generics},
+         {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
+         {"SOURCE_METHOD", source_method},
+         {"PROVIDE_METHOD", provide_method}});
+    out.append(std::move(display_impl));
+    out.append(std::move(from_impls));
+    return out;
+}
+
+}  // namespace faultline

@@ -1,0 +1,208 @@
+// The impls generated for a struct: `std::error::Error`, then `Display`, then `From`.
+#include <stdexcept>
+#include <utility>
+
+#include "expand.hpp"
+#include "generics.hpp"
+#include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
+
+namespace faultline {
+namespace expand_struct_local {
+
+// `.as_ref()?` for an `Option` source, at the source member's span so that a type error
+// in it points at the field. The `?` is joint to the `.` that always follows, as the
+// compiler's own lexer would leave it.
+TokenStream as_ref(const Field& source) {
+    if (!type_is_option(*source.field_type)) return TokenStream{};
+    TokenStream tokens = quote(".as_ref()?", {}, member_span(source.member));
+    tokens.trees.back().spacing = Spacing::Joint;
+    return tokens;
+}
+
+// Offering the struct's own backtrace to the request.
+TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
+    if (type_is_option(*backtrace.field_type))
+        return quote(
+            "if let ::core::option::Option::Some(backtrace) = &self.$BACKTRACE {"
+            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "}",
+            {{"BACKTRACE", backtrace.member.token()}, {"REQUEST", request}});
+    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>(&self.$BACKTRACE);",
+                 {{"BACKTRACE", backtrace.member.token()}, {"REQUEST", request}});
+}
+
+// Forwarding the request to the source, at the source member's span.
+TokenStream source_provide(const Field& source, const TokenStream& request) {
+    Span span = member_span(source.member);
+    if (type_is_option(*source.field_type))
+        return quote(
+            "if let ::core::option::Option::Some(source) = &self.$SOURCE {"
+            "    source.faultline_provide($REQUEST);"
+            "}",
+            {{"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
+    return quote("self.$SOURCE.faultline_provide($REQUEST);",
+                 {{"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
+}
+
+const Field& only_field(const Struct& input) {
+    if (input.fields.empty()) throw std::logic_error("internal error: transparent struct without a field");
+    return input.fields.front();
+}
+
+}  // namespace expand_struct_local
+
+TokenStream impl_struct(Struct input) {
+    namespace local = expand_struct_local;
+    const Generics& generics = *input.generics;
+    TokenStream impl_generics = syntax::impl_generics(generics);
+    TokenStream ty_generics = syntax::type_generics(generics);
+    TokenStream where = syntax::where_clause_tokens(generics.where_clause);
+    const TokenTree& ty = input.name;
+    InferredBounds error_bounds;
+
+    const Field* source = input.source_field();
+    const Field* backtrace = input.backtrace_field();
+    const Field* from = input.from_field();
+
+    TokenStream source_method;
+    {
+        TokenStream body;
+        if (input.attrs.transparent) {
+            const Field& only = local::only_field(input);
+            if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
+            body = quote("std::error::Error::source(self.$ONLY_FIELD.as_dyn_error())",
+                         {{"ONLY_FIELD", only.member.token()}}, input.attrs.transparent->keyword_span);
+        } else if (source) {
+            if (source->uses_type_parameter)
+                error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
+            TokenStream dyn_error = quote("self.$SOURCE $AS_REF.as_dyn_error()",
+                                          {{"SOURCE", source->member.token()}, {"AS_REF", local::as_ref(*source)}},
+                                          source->source_span());
+            body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
+        }
+        if (!body.empty())
+            source_method = quote(
+                "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+                "    use faultline::__private::AsDynError as _;"
+                "    $SOURCE_BODY"
+                "}",
+                {{"SOURCE_BODY", body}});
+    }
+
+    TokenStream provide_method;
+    if (backtrace) {
+        TokenStream request = quote("request");
+        TokenStream body;
+        if (source) {
+            TokenStream self_provide;
+            if (source->member != backtrace->member) self_provide = local::self_provide(*backtrace, request);
+            body = quote(
+                "use faultline::__private::FaultlineProvide as _;"
+                "$SOURCE_PROVIDE"
+                "$SELF_PROVIDE",
+                {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", self_provide}});
+        } else {
+            body = local::self_provide(*backtrace, request);
+        }
+        provide_method = quote(
+            "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+            "    $PROVIDE_BODY"
+            "}",
+            {{"REQUEST", request}, {"PROVIDE_BODY", body}});
+    }
+
+    TokenStream display_impl;
+    {
+        std::set<std::pair<std::size_t, Trait>> display_pairs;
+        TokenStream body;
+        if (input.attrs.transparent) {
+            display_pairs.emplace(0, Trait::Display);
+            body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
+                         {{"ONLY_FIELD", local::only_field(input).member.token()}});
+        } else if (input.attrs.display) {
+            const Display& display = *input.attrs.display;
+            display_pairs = display.placeholder_bounds;
+            body = quote(
+                "$USE_AS_DISPLAY"
+                "#[allow(unused_variables, deprecated)]"
+                "let Self $PAT = self;"
+                "$DISPLAY",
+                {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
+                 {"PAT", fields_pat(input.fields)},
+                 {"DISPLAY", render_display(display)}});
+        }
+        if (!body.empty()) {
+            InferredBounds display_bounds;
+            for (const auto& pair : display_pairs) {
+                if (pair.first >= input.fields.size())
+                    throw std::logic_error("internal error: display placeholder names a missing field");
+                const Field& field = input.fields[pair.first];
+                if (field.uses_type_parameter) display_bounds.insert(*field.field_type, pair.second);
+            }
+            display_impl = quote(
+                "#[allow(unused_qualifications)]"
+                "#[automatically_derived]"
+                "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
+                "    #[allow(clippy::used_underscore_binding)]"
+                "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+                "        $DISPLAY_BODY"
+                "    }"
+                "}",
+                {{"IMPL_GENERICS", impl_generics},
+                 {"TY", ty},
+                 {"TY_GENERICS", ty_generics},
+                 {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
+                 {"DISPLAY_BODY", body}});
+        }
+    }
+
+    TokenStream from_impl;
+    if (from) {
+        TokenStream from_ty = unoptional_type(*from->field_type);
+        from_impl = quote(
+            "#[allow(unused_qualifications)]"
+            "#[automatically_derived]"
+            "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
+            "    #[allow(deprecated)]"
+            "    fn from(source: $FROM_TY) -> Self {"
+            "        $TY $FROM_BODY"
+            "    }"
+            "}",
+            {{"IMPL_GENERICS", impl_generics},
+             {"FROM_TY", from_ty},
+             {"TY", ty},
+             {"TY_GENERICS", ty_generics},
+             {"WHERE", where},
+             // A backtrace that is the from field itself arrives with the source; only a
+             // separate one is captured anew.
+             {"FROM_BODY", from_initializer(*from, input.distinct_backtrace_field())}});
+    }
+
+    // `Error` needs `Debug + Display` of `Self`, which a generic struct may have only for
+    // some parameters; the impl states them rather than failing for every other one.
+    if (generics.has_type_params()) {
+        TokenStream self_ty = quote("Self");
+        error_bounds.insert(self_ty, Trait::Debug);
+        error_bounds.insert(self_ty, Trait::Display);
+    }
+
+    TokenStream out = quote(
+        "#[allow(unused_qualifications)]"
+        "#[automatically_derived]"
+        "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS $ERROR_WHERE {"
+        "    $SOURCE_METHOD"
+        "    $PROVIDE_METHOD"
+        "}",
+        {{"IMPL_GENERICS", impl_generics},
+         {"TY", ty},
+         {"TY_GENERICS", ty_generics},
+         {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
+         {"SOURCE_METHOD", source_method},
+         {"PROVIDE_METHOD", provide_method}});
+    out.append(std::move(display_impl));
+    out.append(std::move(from_impl));
+    return out;
+}
+
+}  // namespace faultline

@@ -1,0 +1,84 @@
+// Type-parameter scope of one input, and the predicates inferred for one generated impl.
+#include "generics.hpp"
+
+#include <stdexcept>
+
+#include "syntax/cursor.hpp"
+#include "syntax/parse.hpp"
+
+namespace faultline {
+namespace generics_local {
+
+// Only path types are looked into: a parameter behind a reference, in a tuple or in a
+// trait object does not need the bound on its own for the generated code to compile, and
+// adding one could reject types the user meant to accept.
+void crawl(const std::set<std::string>& names, const Type& ty, bool& found) {
+    if (ty.kind != TypeKind::Path) return;
+    const syntax::Path& path = ty.path;
+    if (!ty.qself && !path.leading_colon && path.segments.size() == 1 &&
+        path.segments[0].args_kind == syntax::PathArgsKind::None &&
+        names.count(path.segments[0].ident.ident_text()) != 0)
+        found = true;
+    for (const syntax::PathSegment& segment : path.segments) {
+        if (segment.args_kind != syntax::PathArgsKind::Angle) continue;
+        for (const syntax::GenericArg& arg : segment.args)
+            if (arg.kind == syntax::GenericArgKind::Type && arg.type) crawl(names, *arg.type, found);
+    }
+}
+
+}  // namespace generics_local
+
+ParamsInScope::ParamsInScope(const Generics& generics) {
+    for (const syntax::GenericParam& param : generics.params)
+        if (param.kind == syntax::GenericParamKind::Type) names.insert(param.ident.ident_text());
+}
+
+bool ParamsInScope::intersects(const Type& ty) const {
+    bool found = false;
+    generics_local::crawl(names, ty, found);
+    return found;
+}
+
+void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
+    std::string key = to_text(ty);
+    auto it = bounds_.find(key);
+    if (it == bounds_.end()) {
+        order_.emplace_back(key, ty);
+        it = bounds_.emplace(key, Entry{}).first;
+    }
+    Entry& entry = it->second;
+    if (entry.seen.insert(to_text(bound)).second) entry.bounds.push_back(bound);
+}
+
+TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
+    syntax::WhereClause clause;
+    if (generics.where_clause) {
+        clause = *generics.where_clause;
+    } else {
+        clause.where_token = make_ident("where");
+    }
+    for (const auto& ordered : order_) {
+        const Entry& entry = bounds_.at(ordered.first);
+        TokenStream tokens = ordered.second;
+        tokens.push(make_punct(':'));
+        for (std::size_t i = 0; i < entry.bounds.size(); ++i) {
+            if (i) tokens.push(make_punct('+'));
+            tokens.append(entry.bounds[i]);
+        }
+        // Every bounded type was parsed from the input (or is `Self`) and every bound is
+        // a trait path, so a failure here is a fault of the derive, not of the user.
+        TokenBuffer buffer(tokens);
+        Parser parser(buffer.begin());
+        Result<syntax::WherePredicate> predicate = syntax::parse_where_predicate(parser);
+        if (!predicate.ok() || !parser.is_empty())
+            throw std::logic_error("internal error: inferred where predicate `" + to_text(tokens) +
+                                   "` does not parse");
+        // A predicate list that ends in a comma already has its separator; otherwise
+        // where_clause_tokens puts one between neighbours.
+        clause.predicates.push_back(std::move(predicate).value());
+        clause.trailing_comma = false;
+    }
+    return syntax::where_clause_tokens(clause);
+}
+
+}  // namespace faultline
