@@ -69,7 +69,7 @@ fn main() {
         let Some(rendered) = value.get("message").and_then(|m| m.get("rendered")).and_then(json::Value::as_str) else {
             continue;
         };
-        diagnostics.entry(target.to_owned()).or_default().push_str(&normalize(rendered, &ui_dir));
+        diagnostics.entry(target.to_owned()).or_default().push_str(&normalize(rendered, &ui_dir, &root));
     }
 
     let overwrite = std::env::var("FAULTLINE_UI").map_or(false, |v| v == "overwrite");
@@ -98,8 +98,11 @@ fn main() {
             failed += 1;
         }
     }
-    if !output.status.success() && diagnostics.is_empty() {
-        // Cargo failed before compiling any case: show why.
+    if !output.status.success() && !cases.iter().any(|c| diagnostics.contains_key(c)) {
+        // Cargo failed before compiling any case (a broken dependency): show why.
+        for (target, rendered) in diagnostics.iter().filter(|(t, _)| !cases.contains(t)) {
+            eprintln!("--- {target}\n{rendered}");
+        }
         eprintln!("{}", String::from_utf8_lossy(&output.stderr));
     }
     println!("\ntest result: {}. {passed} passed; {failed} failed", if failed == 0 { "ok" } else { "FAILED" });
@@ -108,9 +111,45 @@ fn main() {
     }
 }
 
-fn normalize(rendered: &str, ui_dir: &Path) -> String {
-    let dir = ui_dir.display().to_string();
-    rendered.replace(&dir, "$DIR").replace('\\', "/").replace("\r\n", "\n")
+/// Makes the rendered diagnostics independent of where the checkout and the toolchain live:
+/// the case directory becomes `$DIR`, the rest of the checkout `$WORKSPACE`, and the standard
+/// library's sources (`/rustc/<commit>/library/` or an installed `rust-src`) `$RUST`.
+fn normalize(rendered: &str, ui_dir: &Path, root: &Path) -> String {
+    let mut text = rendered.replace("\r\n", "\n");
+    if cfg!(windows) {
+        text = text.replace('\\', "/");
+    }
+    let text = text.replace(&slashed(ui_dir), "$DIR").replace(&slashed(root), "$WORKSPACE");
+    let mut out = String::with_capacity(text.len());
+    for line in text.split_inclusive('\n') {
+        out.push_str(&normalize_std_path(line));
+    }
+    out
+}
+
+fn slashed(path: &Path) -> String {
+    let text = path.display().to_string();
+    if cfg!(windows) {
+        text.replace('\\', "/")
+    } else {
+        text
+    }
+}
+
+fn normalize_std_path(line: &str) -> String {
+    for marker in ["/lib/rustlib/src/rust/library/", "/library/"] {
+        let Some(at) = line.find(marker) else { continue };
+        // The path starts after the last blank before the marker.
+        let start = line[..at].rfind(' ').map_or(0, |i| i + 1);
+        let prefix = &line[start..at];
+        let from_rustc = prefix
+            .strip_prefix("/rustc/")
+            .map_or(false, |hash| !hash.is_empty() && hash.bytes().all(|b| b.is_ascii_hexdigit()));
+        if from_rustc || marker.starts_with("/lib/rustlib") {
+            return format!("{}$RUST/{}", &line[..start], &line[at + marker.len()..]);
+        }
+    }
+    line.to_owned()
 }
 
 fn write_if_changed(path: &Path, text: &str) {

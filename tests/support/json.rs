@@ -4,10 +4,11 @@
 #[derive(Debug)]
 pub enum Value {
     Null,
-    Bool(bool),
+    Bool,
     Number,
     String(String),
-    Array(Vec<Value>),
+    // Only objects and strings are ever looked into; arrays are read to be skipped.
+    Array,
     Object(Vec<(String, Value)>),
 }
 
@@ -82,14 +83,13 @@ impl Parser<'_> {
             }
             b'[' => {
                 self.at += 1;
-                let mut items = Vec::new();
                 if self.eat(b']') {
-                    return Some(Value::Array(items));
+                    return Some(Value::Array);
                 }
                 loop {
-                    items.push(self.value()?);
+                    self.value()?;
                     if self.eat(b']') {
-                        return Some(Value::Array(items));
+                        return Some(Value::Array);
                     }
                     if !self.eat(b',') {
                         return None;
@@ -97,8 +97,8 @@ impl Parser<'_> {
                 }
             }
             b'"' => self.string().map(Value::String),
-            b't' => self.word("true", Value::Bool(true)),
-            b'f' => self.word("false", Value::Bool(false)),
+            b't' => self.word("true", Value::Bool),
+            b'f' => self.word("false", Value::Bool),
             b'n' => self.word("null", Value::Null),
             _ => {
                 let start = self.at;
@@ -146,8 +146,10 @@ impl Parser<'_> {
                             if (0xD800..0xDC00).contains(&code) && self.bytes.get(self.at..self.at + 2) == Some(b"\\u") {
                                 let low = std::str::from_utf8(self.bytes.get(self.at + 2..self.at + 6)?).ok()?;
                                 let low = u32::from_str_radix(low, 16).ok()?;
-                                self.at += 6;
-                                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                                if (0xDC00..0xE000).contains(&low) {
+                                    self.at += 6;
+                                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                                }
                             }
                             let c = char::from_u32(code).unwrap_or('\u{FFFD}');
                             let mut buf = [0; 4];

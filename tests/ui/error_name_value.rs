@@ -1,0 +1,15 @@
+#![allow(dead_code)]
+
+use faultline::Error;
+
+#[derive(Debug, Error)]
+#[error = "disk full"]
+struct DiskFull;
+
+#[derive(Debug, Error)]
+enum Io {
+    #[error = "closed"]
+    Closed,
+}
+
+fn main() {}
