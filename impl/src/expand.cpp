@@ -41,7 +41,7 @@ TokenStream fallback(const DeriveInput& input, SyntaxError error) {
     quote_into(out,
                "#[allow(unused_qualifications)]"
                "#[automatically_derived]"
-               "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS"
+               "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS "
                "where $PREDICATES for<'workaround> $TY $TY_GENERICS: ::core::fmt::Debug, {}"
                "#[allow(unused_qualifications)]"
                "#[automatically_derived]"

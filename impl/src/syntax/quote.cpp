@@ -58,7 +58,8 @@ struct TemplateReader {
             } else if (is_punct_char(c)) {
                 ++p;
                 // Joint when the next character continues the operator, or for the `'` of a lifetime.
-                bool joint = c == '\'' || is_punct_char(*p);
+                // A `$` that opens a hole is not an operator character.
+                bool joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ident_start(p[1])));
                 out.push(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
             } else {
                 throw std::logic_error(std::string("internal error: bad template character ") + c);

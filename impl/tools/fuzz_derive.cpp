@@ -1,0 +1,42 @@
+// libFuzzer target: arbitrary source text through the whole derive, and arbitrary bytes
+// through the C ABI entry. Neither may crash, hang or leak, whatever comes in.
+//   cmake -S impl -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFAULTLINE_FUZZ=ON
+//   ninja -C build/fuzz fuzz_derive && build/fuzz/fuzz_derive -max_total_time=60
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "expand.hpp"
+#include "syntax/lexer.hpp"
+#include "syntax/parse.hpp"
+
+extern "C" int faultline_derive_error(const std::uint8_t*, std::size_t, std::uint8_t**, std::size_t*);
+extern "C" void faultline_free(std::uint8_t*);
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace faultline;
+    if (size > 0 && data[0] == 0xff) {
+        std::uint8_t* out = nullptr;
+        std::size_t out_len = 0;
+        faultline_derive_error(data + 1, size - 1, &out, &out_len);
+        faultline_free(out);
+        return 0;
+    }
+    std::string source(reinterpret_cast<const char*>(data), size);
+    LexResult lexed = lex(source);
+    if (!lexed.ok) return 0;
+    TokenBuffer buffer(std::move(lexed.output.tokens));
+    Parser parser(buffer.begin());
+    Result<DeriveInput> input = syntax::parse_derive_input(parser);
+    if (input.ok()) {
+        try {
+            derive(input.value());
+        } catch (const std::logic_error&) {
+            // An internal fault the entry turns into a panic message: acceptable only if
+            // it never happens; abort so the fuzzer reports it.
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
