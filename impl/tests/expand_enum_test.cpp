@@ -12,24 +12,7 @@ namespace {
 
 using testkit::ParsedInput;
 
-// The compiler does not care how punctuation is spaced apart, but the printed form shows
-// it; both sides are compared with the spacing the lexer gives the tokens printed tight.
-TokenStream tight(const TokenStream& stream) {
-    TokenStream out;
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-        TokenTree t = stream.trees[i];
-        if (t.is_group()) {
-            t = make_group(t.delim, tight(t.stream()), t.span, t.open, t.close);
-        } else if (t.is_punct() && t.ch != '\'') {
-            bool punct_follows = i + 1 < stream.size() && stream.trees[i + 1].is_punct();
-            t.spacing = punct_follows ? Spacing::Joint : Spacing::Alone;
-        }
-        out.push(std::move(t));
-    }
-    return out;
-}
-
-std::string text(const TokenStream& stream) { return to_text(tight(stream)); }
+std::string text(const TokenStream& stream) { return to_text(stream); }
 std::string expected(const std::string& source) { return text(testkit::tokens(source)); }
 
 std::vector<TokenStream> split_items(const TokenStream& out) {

@@ -1,6 +1,6 @@
 // The canonical printed text that token streams are compared by: it must not depend on
-// how the source was spaced or commented, and it must keep apart what the tokens keep
-// apart (spacing, delimiters, raw identifiers).
+// how the source was spaced or commented, nor on joint/alone spacing, and it must keep
+// apart what the tokens keep apart (delimiters, raw identifiers, token boundaries).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +26,8 @@ TEST(TokenText, PrintsTheCanonicalForm) {
         {"::core::fmt", ":: core :: fmt"},
         {"fn f() -> u8", "fn f () -> u8"},
         {"x => y", "x => y"},
-        {"&'a T", "&'a T"},
-        {"impl<'a, 'b: 'a>", "impl <'a , 'b : 'a >"},
+        {"&'a T", "& 'a T"},
+        {"impl<'a, 'b: 'a>", "impl < 'a , 'b : 'a >"},
         {"'r#a", "'r#a"},
         {"r#type r#match", "r#type r#match"},
         {"f(x, y)", "f (x , y)"},
@@ -43,7 +43,7 @@ TEST(TokenText, PrintsTheCanonicalForm) {
         {"- 1", "- 1"},
         {"b\"x\" 'c' 1u8 r#\"s\"#", "b\"x\" 'c' 1u8 r#\"s\"#"},
         {"/// doc", "# [doc = \" doc\"]"},
-        {"//! doc", "# ! [doc = \" doc\"]"},
+        {"//! doc", "#! [doc = \" doc\"]"},
     };
     for (const auto& c : cases) EXPECT_EQ(canon(c.source), c.text) << "source: " << c.source;
 }
@@ -52,14 +52,11 @@ TEST(TokenText, SpacingAndCommentsOfTheSourceDoNotShow) {
     // Each group of sources must print alike, and unlike the next group.
     const std::vector<std::vector<const char*>> groups = {
         {"Vec<T>", "Vec < T >", "Vec\n<\n\tT\n>", "Vec/* c */<T/* d */>", "Vec<T> // trailing"},
-        {"a::b", "a ::b", "a:: b"},
-        {"a : : b", "a: :b", "a:/**/:b"},
+        {"a::b", "a ::b", "a:: b", "a : : b", "a: :b", "a:/**/:b"},
         {"fn f(a: u8) -> u8 {}", "fn  f (\n  a : u8\n) ->u8{ }", "fn f(a:u8)->u8{/* empty */}"},
-        {"&'a str", "&'a\nstr"},
-        // A space before the lifetime makes the `&` alone, which the text keeps.
-        {"& 'a str", "&/**/'a str", "&\n'a str"},
-        {"a<<=b", "a <<= b"},
-        {"a< <=b", "a < <= b"},
+        {"&'a str", "&'a\nstr", "& 'a str", "&/**/'a str", "&\n'a str"},
+        {"a<<=b", "a <<= b", "a< <=b", "a < <= b"},
+        {"a < b", "a<b"},
     };
     std::vector<std::string> seen;
     for (const auto& group : groups) {
@@ -70,7 +67,7 @@ TEST(TokenText, SpacingAndCommentsOfTheSourceDoNotShow) {
     }
 }
 
-TEST(TokenText, JointGluesOnlyToPunctuationAndLifetimeNames) {
+TEST(TokenText, PunctuationGluesOnlyToPunctuationAndLifetimeNames) {
     TokenStream s;
     s.push(make_punct(':', Spacing::Joint));
     s.push(make_punct(':', Spacing::Alone));
@@ -83,7 +80,7 @@ TEST(TokenText, JointGluesOnlyToPunctuationAndLifetimeNames) {
     s.push(make_group(Delimiter::Parenthesis, TokenStream{}));
     s.push(make_punct('!', Spacing::Alone));
     s.push(make_punct('=', Spacing::Alone));
-    EXPECT_EQ(to_text(s), ":: x - 1 'a + () ! =");
+    EXPECT_EQ(to_text(s), ":: x - 1 'a + () !=");
 }
 
 TEST(TokenText, GroupsPrintWithTheirDelimiters) {

@@ -125,11 +125,11 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
         const TokenTree* trees;
         std::size_t count;
         std::size_t next;
-        bool glue;          // the last tree printed was a joint punctuation
+        char last;          // kind of the last tree printed: 'p' punctuation, '\'' apostrophe, 0 other
         const TokenTree* group;  // null for the outermost level
     };
     std::vector<Level> stack;
-    stack.push_back(Level{first, count, 0, false, nullptr});
+    stack.push_back(Level{first, count, 0, 0, nullptr});
     while (!stack.empty()) {
         Level& top = stack.back();
         if (top.next == top.count) {
@@ -142,11 +142,12 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
             continue;
         }
         const TokenTree& t = top.trees[top.next];
-        // A joint punctuation glues to a following punctuation, and `'` to its lifetime name.
-        bool attach = top.glue && (t.is_punct() || t.is_ident());
+        // Punctuation glues to punctuation, and `'` to its lifetime name, whatever the
+        // spacing: the text must not depend on how the source was laid out.
+        bool attach = (top.last == 'p' && t.is_punct() && t.ch != '\'') || (top.last == '\'' && t.is_ident());
         if (top.next != 0 && !attach) out += ' ';
         ++top.next;
-        top.glue = false;
+        top.last = 0;
         switch (t.kind) {
             case TokenKind::Ident:
                 if (t.raw) out += "r#";
@@ -155,13 +156,13 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
             case TokenKind::Literal: out += t.text; break;
             case TokenKind::Punct:
                 out += t.ch;
-                top.glue = t.spacing == Spacing::Joint;
+                top.last = t.ch == '\'' ? '\'' : 'p';
                 break;
             case TokenKind::Group: {
                 out += OPEN[static_cast<int>(t.delim)];
                 const TokenStream& inner = t.stream();
                 if (t.delim == Delimiter::Brace && !inner.empty()) out += ' ';
-                stack.push_back(Level{inner.trees.data(), inner.size(), 0, false, &t});  // `top` is stale now
+                stack.push_back(Level{inner.trees.data(), inner.size(), 0, 0, &t});  // `top` is stale now
                 break;
             }
         }

@@ -76,9 +76,9 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, 
 TokenTree respan(const TokenTree& tree, Span span);
 TokenStream respan(const TokenStream& stream, Span span);
 
-// Canonical printed text: tokens apart by one space, a joint punctuation glued to the
-// punctuation after it (`::`, `->`, `'a`), groups with their delimiters. Whitespace and
-// spans of the source never show, so equal tokens print equal.
+// Canonical printed text: tokens apart by one space, punctuation glued to the punctuation
+// after it (`::`, `->`) and `'` to its lifetime name, groups with their delimiters.
+// Whitespace, joint/alone spacing and spans never show, so equal tokens print equal.
 std::string to_text(const TokenStream& stream);
 std::string to_text(const TokenTree& tree);
 
