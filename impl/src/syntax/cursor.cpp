@@ -2,35 +2,36 @@
 
 namespace faultline {
 
-TokenBuffer::TokenBuffer(TokenStream stream) : stream_(std::move(stream)) {
-    flatten(stream_);
-    entries_.push_back(BufferEntry{nullptr, 0});
+TokenBuffer::TokenBuffer(TokenStream stream) : stream_(std::make_shared<const TokenStream>(std::move(stream))) {
+    flatten();
+    entries_.push_back(BufferEntry{nullptr, 0, &stream_});
 }
 
-void TokenBuffer::flatten(const TokenStream& stream) {
+void TokenBuffer::flatten() {
     // Iterative, so that input nested thousands deep does not exhaust the stack.
     struct Frame {
-        const TokenStream* stream;
+        const std::shared_ptr<const TokenStream>* owner;
         std::size_t next;
         std::size_t group_entry;
     };
     std::vector<Frame> stack;
-    stack.push_back(Frame{&stream, 0, 0});
+    stack.push_back(Frame{&stream_, 0, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next == top.stream->size()) {
+        const TokenStream& stream = **top.owner;
+        if (top.next == stream.size()) {
             if (stack.size() > 1) {
                 auto group = top.group_entry;
                 auto end = entries_.size();
                 entries_[group].offset = static_cast<std::uint32_t>(end - group);
-                entries_.push_back(BufferEntry{nullptr, static_cast<std::uint32_t>(end - group)});
+                entries_.push_back(BufferEntry{nullptr, static_cast<std::uint32_t>(end - group), top.owner});
             }
             stack.pop_back();
             continue;
         }
-        const TokenTree& tree = top.stream->trees[top.next++];
-        entries_.push_back(BufferEntry{&tree, 0});
-        if (tree.is_group()) stack.push_back(Frame{&tree.stream(), 0, entries_.size() - 1});
+        const TokenTree& tree = stream.trees[top.next++];
+        entries_.push_back(BufferEntry{&tree, 0, top.owner});
+        if (tree.is_group()) stack.push_back(Frame{&tree.inner, 0, entries_.size() - 1});
     }
 }
 
@@ -127,6 +128,36 @@ Span Cursor::span() const {
     }
     const TokenTree* t = ptr_->tree;
     return t->is_group() ? t->open : t->span;
+}
+
+TokenSlice Cursor::slice_until(const Cursor& end) const {
+    if (!ptr_ || !end.ptr_ || end.ptr_ <= ptr_) return TokenSlice();
+    if (ptr_->owner && ptr_->owner == end.ptr_->owner) {
+        const TokenStream& stream = **ptr_->owner;
+        auto index = [&stream](const BufferEntry* e) {
+            return e->tree ? static_cast<std::size_t>(e->tree - stream.trees.data()) : stream.size();
+        };
+        return TokenSlice(*ptr_->owner, index(ptr_), index(end.ptr_));
+    }
+    return TokenSlice(stream_until(end));
+}
+
+TokenStream Cursor::stream_until(const Cursor& end) const {
+    TokenStream out;
+    Cursor c = *this;
+    while (!c.eof() && c.ptr_ < end.ptr_) {
+        const TokenTree* t = c.ptr_->tree;
+        // A run that ends inside an invisible group keeps only the part of it that it covers.
+        if (t->is_group() && t->delim == Delimiter::None && end.ptr_ <= c.ptr_ + c.ptr_->offset) {
+            c = c.bump();
+            continue;
+        }
+        out.push(*t);
+        Cursor rest;
+        c.token_tree(rest);
+        c = rest;
+    }
+    return out;
 }
 
 SyntaxError Lookahead::error() const {

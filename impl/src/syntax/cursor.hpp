@@ -10,6 +10,7 @@
 
 #include "syntax/result.hpp"
 #include "syntax/token.hpp"
+#include "syntax/token_slice.hpp"
 
 namespace faultline {
 
@@ -18,6 +19,9 @@ struct BufferEntry {
     // Group: distance to its end marker. End marker: distance back to its group, 0 for the
     // buffer's own end.
     std::uint32_t offset;
+    // The stream `tree` lies in (for an end marker, the stream it ends), so that a syntax
+    // node can keep a slice of it that outlives the buffer.
+    const std::shared_ptr<const TokenStream>* owner = nullptr;
 };
 
 class Cursor;
@@ -32,8 +36,8 @@ class TokenBuffer {
     Cursor begin() const;
 
    private:
-    void flatten(const TokenStream& stream);
-    TokenStream stream_;
+    void flatten();
+    std::shared_ptr<const TokenStream> stream_;
     std::vector<BufferEntry> entries_;
 };
 
@@ -68,6 +72,13 @@ class Cursor {
     // and at the end the closing delimiter of the enclosing group (call site at top level).
     Span span() const;
     bool same_position(const Cursor& other) const { return ptr_ == other.ptr_; }
+    // Whether this position lies before `other` in the buffer (both from one buffer).
+    bool before(const Cursor& other) const { return ptr_ < other.ptr_; }
+
+    // The trees from here up to `end` (a later position of the same parse). A run within
+    // one stream shares it; a run that leaves an invisible group it started in is copied.
+    TokenSlice slice_until(const Cursor& end) const;
+    TokenStream stream_until(const Cursor& end) const;
 
    private:
     Cursor ignore_none() const;

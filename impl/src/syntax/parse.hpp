@@ -12,7 +12,8 @@ namespace faultline {
 namespace syntax {
 
 // A whole derive input: attributes, visibility, `struct` / `enum` / `union`, generics,
-// body. All tokens must be consumed.
+// body. All tokens must be consumed. Nodes keep shares of the parsed stream, so they may
+// outlive the buffer `p` reads.
 Result<DeriveInput> parse_derive_input(Parser& p);
 
 Result<std::vector<Attribute>> parse_outer_attributes(Parser& p);
@@ -35,20 +36,23 @@ Result<TokenStream> parse_turbofish(Parser& p);
 
 // Literal values.
 // The value of a string literal token (plain or raw, escapes resolved); an error spanned
-// on the token when it is not a string literal.
+// on the token when it is not a string literal, is a byte or C string, or has a suffix.
 Result<std::string> string_value(const TokenTree& literal);
+// A `"..."` or raw `r#"..."#` literal, suffixed or not (byte and C strings are not).
 bool is_string_literal(const TokenTree& tree);
+// By the literal's shape: `1`, `0x1f`, `1u8` are integers; `1.0`, `1e5`, `2f32` floats.
 bool is_integer_literal(const TokenTree& tree);
 bool is_float_literal(const TokenTree& tree);
-// An unsuffixed decimal integer fitting in 32 bits ("expected unsuffixed integer",
-// "number too large to fit in target type").
+// An unsuffixed integer fitting in 32 bits, decimal (`_` allowed) or `0x`/`0o`/`0b`
+// ("expected unsuffixed integer", "number too large to fit in target type").
 Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal);
 // A string literal token whose value is `value`.
 TokenTree new_string_literal(const std::string& value, Span span);
 // An unsuffixed integer literal.
 TokenTree new_integer_literal(std::uint64_t value, Span span);
 
-// The three renderings of generics for an impl.
+// The three renderings of generics for an impl, with the input's spans; lifetimes first.
+// The brackets and commas are printed standing alone, whatever followed them in the input.
 TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N: usize>` or nothing
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.

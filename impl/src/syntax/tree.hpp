@@ -1,6 +1,7 @@
 // Syntax nodes of a derive input. Each node keeps the tokens it was parsed from, so that
 // generated code can copy them with their spans, and the spans of its first and last
-// token, so that an error can be spanned over the whole node.
+// token, so that an error can be spanned over the whole node. Type nodes keep theirs as
+// slices of the input (TokenSlice reads like a TokenStream and converts to one).
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "syntax/token.hpp"
+#include "syntax/token_slice.hpp"
 
 namespace faultline {
 namespace syntax {
@@ -45,6 +47,7 @@ struct Attribute {
 
 struct Type;
 using TypePtr = std::shared_ptr<const Type>;
+struct TypeBound;
 
 enum class GenericArgKind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
 
@@ -52,7 +55,14 @@ struct GenericArg {
     GenericArgKind kind = GenericArgKind::Type;
     TypePtr type;          // Type; AssocType: the bound type (`Item = T` gives T)
     std::string lifetime;  // Lifetime: the name without `'` (`static`, `a`, `_`)
-    TokenStream tokens;    // the argument as written
+    TokenSlice tokens;     // the argument as written
+    // AssocType, AssocConst, Constraint: the associated item, with the arguments of a
+    // generic associated type (`Assoc<'a> = T`) in `assoc_args`.
+    TokenTree ident;
+    std::vector<GenericArg> assoc_args;
+    // AssocConst, Const: the value tokens. Constraint: the bounds after `:`.
+    TokenSlice value;
+    std::vector<TypeBound> bounds;
 };
 
 enum class PathArgsKind { None, Angle, Paren };
@@ -61,13 +71,28 @@ struct PathSegment {
     TokenTree ident;
     PathArgsKind args_kind = PathArgsKind::None;
     std::vector<GenericArg> args;  // Angle only (`<>` gives an empty list)
-    TokenStream args_tokens;       // `<...>` / `::<...>` / `(...) -> R` as written
+    TokenSlice args_tokens;        // `<...>` / `::<...>` / `(...) -> R` as written
+    // Paren only: `Fn(A, B) -> C` gives inputs A, B and output C (null without `->`).
+    std::vector<TypePtr> inputs;
+    TypePtr output;
 };
 
 struct Path {
     bool leading_colon = false;
     std::vector<PathSegment> segments;
-    TokenStream tokens;
+    TokenSlice tokens;  // as written; for a qualified path from the `<` on
+};
+
+enum class BoundKind { Trait, Lifetime, Use };
+
+// One `+`-separated bound of a trait object, an impl type or an associated constraint.
+struct TypeBound {
+    BoundKind kind = BoundKind::Trait;
+    std::string lifetime;        // Lifetime: the name without `'`
+    Path path;                   // Trait: the trait
+    bool maybe = false;          // Trait: `?Sized`
+    bool parenthesized = false;  // Trait: `(Clone)`
+    TokenSlice tokens;           // the bound as written
 };
 
 enum class TypeKind {
@@ -89,20 +114,30 @@ enum class TypeKind {
 
 struct Type {
     TypeKind kind = TypeKind::Path;
-    TokenStream tokens;  // the whole type as written
+    TokenSlice tokens;  // the whole type as written
     NodeSpan span;
     // Path
     TypePtr qself;             // `<X as Tr>::Y`: X
     std::size_t qself_position = 0;  // number of `path` segments inside the angle brackets (`Tr`)
-    Path path;
+    Path path;                 // also Macro: the macro's path
     // Reference: `lifetime` is the name without `'`, empty when none is written.
     std::string lifetime;
     bool has_lifetime = false;
-    bool mutable_ = false;
+    bool mutable_ = false;     // Reference: `&mut`; Ptr: `*mut` (else `*const`)
     // Reference, Ptr, Slice, Array, Paren, Group: the element type.
     TypePtr elem;
     // Tuple
     std::vector<TypePtr> elems;
+    // Array: the length expression.
+    TokenStream len;
+    // TraitObject (also written without `dyn`: `Box<Error + Send>`), ImplTrait.
+    std::vector<TypeBound> bounds;
+    // BareFn: parameter types in order, and the return type (null without `->`).
+    std::vector<TypePtr> inputs;
+    TypePtr output;
+    bool variadic = false;  // BareFn: `...`
+    // Macro: the delimited group after `!`.
+    TokenTree macro_args;
 };
 
 // ---------------------------------------------------------------- generics
@@ -115,12 +150,20 @@ struct GenericParam {
     TokenStream declaration;     // attributes, name, bounds / const type; default left out
     TokenStream name;            // `'a`, `T`, `N`
     TokenStream default_value;   // after `=`; empty when none
+    std::vector<Attribute> attrs;
+    TokenStream bounds;          // after `:` (lifetime and type parameters); empty when none
+    std::optional<Type> const_type;  // Const: the type after `:`
+    std::optional<TokenTree> comma;  // the `,` written after the parameter
+    NodeSpan span;               // attributes through the default
 };
 
 struct WherePredicate {
     TokenStream tokens;
+    std::optional<TokenTree> comma;  // the `,` written after the predicate, if any
 };
 
+// Printed by `where_clause_tokens`: between two predicates the first one's `comma` (a
+// call-site `,` when it has none), after the last one its comma only if `trailing_comma`.
 struct WhereClause {
     TokenTree where_token;  // the `where` keyword
     std::vector<WherePredicate> predicates;
@@ -130,6 +173,9 @@ struct WhereClause {
 struct Generics {
     std::vector<GenericParam> params;
     std::optional<WhereClause> where_clause;
+    // The angle brackets as written; absent when the input has no `<...>`.
+    std::optional<TokenTree> lt_token;
+    std::optional<TokenTree> gt_token;
 
     bool has_type_params() const {
         for (const auto& p : params)
@@ -145,7 +191,7 @@ struct Field {
     TokenStream vis;
     std::optional<TokenTree> ident;
     Type ty;
-    NodeSpan span;  // attributes, name and type
+    NodeSpan span;  // attributes, visibility, name and type
 };
 
 enum class FieldsKind { Named, Unnamed, Unit };
@@ -161,6 +207,7 @@ struct Variant {
     Fields fields;
     TokenStream discriminant;  // tokens after `=`; empty when none
     NodeSpan span;             // attributes through the discriminant
+    Span eq_span = CALL_SITE;  // the `=` before the discriminant
 };
 
 enum class DataKind { Struct, Enum, Union };
@@ -168,6 +215,7 @@ enum class DataKind { Struct, Enum, Union };
 struct DeriveInput {
     std::vector<Attribute> attrs;
     TokenStream vis;
+    TokenTree keyword;  // `struct`, `enum` or `union`
     TokenTree ident;
     Generics generics;
     DataKind kind = DataKind::Struct;

@@ -1,0 +1,75 @@
+// What the parser's translation units share: the recursive entry points that take a
+// nesting depth, and small helpers for errors and spans.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "syntax/cursor.hpp"
+#include "syntax/result.hpp"
+#include "syntax/tree.hpp"
+
+// Keeps a function's frame off the recursive path of its caller.
+#if defined(__GNUC__) || defined(__clang__)
+#define FL_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define FL_NOINLINE __declspec(noinline)
+#else
+#define FL_NOINLINE
+#endif
+
+namespace faultline {
+namespace syntax {
+namespace detail {
+
+// Types and bounds nest by recursion. Each level costs a few small frames, so this stays
+// far inside the stack the compiler gives a derive, and far above what real code writes.
+constexpr int MAX_DEPTH = 2048;
+constexpr const char* TOO_DEEP = "type nested too deeply";
+
+// "expected X" (or "expected X or Y", "expected one of: ...") at the next token, as a
+// lookahead reports it, "unexpected end of input, ..." at the end.
+SyntaxError expected(const Parser& p, std::initializer_list<const char*> what);
+
+// The span the next token starts a node with: a group's whole span, the token's own span,
+// or where the end of input is reported.
+inline Span next_span(const Parser& p) {
+    const TokenTree* t = p.peek_tree();
+    return t ? t->span : p.span();
+}
+
+// An identifier that can be a path segment: ordinary, raw, `self`, `Self`, `super`,
+// `crate`, or `$crate` from a macro expansion.
+bool is_path_segment_ident(const TokenTree& t);
+
+// The recursive descent below returns false and leaves the error in `err`: a status
+// object per call would double the stack each nesting level costs.
+inline bool fail(SyntaxError& err, SyntaxError e) {
+    err = std::move(e);
+    return false;
+}
+
+// The node's tokens fill in as it is parsed, nested types in place (no copying them up).
+bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
+// `a::b<C>::d`, `::a`, with angle-bracketed arguments (`<` or `::<` in a type, only `::<`
+// in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`).
+bool parse_path_into(Parser& p, Path& path, bool expr_style, int depth, SyntaxError& err);
+// A path that may start with a qualified self (`<T as Tr>::X`), into a path type.
+FL_NOINLINE bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, SyntaxError& err);
+// `::<...>` or `<...>`.
+bool parse_angle_args(Parser& p, PathSegment& seg, int depth, SyntaxError& err);
+// `+`-separated bounds (one when !allow_plus); stops, without error, where no bound can
+// start, so an empty list is the caller's to reject.
+bool parse_bounds(Parser& p, std::vector<TypeBound>& out, bool allow_plus, int depth, SyntaxError& err);
+// `'b + 'c` after `'a:`; possibly empty.
+void parse_lifetime_bounds(Parser& p);
+// `for<'a, 'b>`.
+bool parse_binder(Parser& p, SyntaxError& err);
+// A literal, `-` literal, `true`/`false` or a block: a const generic argument.
+bool peek_const_value(const Parser& p);
+bool parse_const_value(Parser& p, SyntaxError& err);
+
+}  // namespace detail
+}  // namespace syntax
+}  // namespace faultline

@@ -1,0 +1,31 @@
+#include "syntax/token_slice.hpp"
+
+namespace faultline {
+
+TokenSlice::TokenSlice(TokenStream stream)
+    : TokenSlice(std::make_shared<const TokenStream>(std::move(stream)), 0, 0) {
+    trees.end_ = trees.begin_ + source_->size();
+}
+
+TokenSlice::TokenSlice(std::shared_ptr<const TokenStream> source, std::size_t begin, std::size_t end)
+    : source_(std::move(source)) {
+    if (!source_) return;
+    if (end > source_->size()) end = source_->size();
+    if (begin > end) begin = end;
+    trees.begin_ = source_->trees.data() + begin;
+    trees.end_ = source_->trees.data() + end;
+}
+
+const TokenStream& TokenSlice::stream() const {
+    static const TokenStream EMPTY;
+    if (!source_) return EMPTY;
+    if (trees.size() == source_->size()) return *source_;
+    if (!copy_) {
+        auto copy = std::make_shared<TokenStream>();
+        copy->trees.assign(trees.begin(), trees.end());
+        copy_ = std::move(copy);
+    }
+    return *copy_;
+}
+
+}  // namespace faultline
