@@ -82,7 +82,10 @@ TokenStream impl_struct(Struct input) {
             body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
         }
         if (!body.empty())
+            // The struct's fields are read directly here, not through a binding, so a
+            // deprecated field would warn in the user's crate without this allow.
             source_method = quote(
+                "#[allow(deprecated)]"
                 "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
                 "    use faultline::__private::AsDynError as _;"
                 "    $SOURCE_BODY"
@@ -106,6 +109,7 @@ TokenStream impl_struct(Struct input) {
             body = local::self_provide(*backtrace, request);
         }
         provide_method = quote(
+            "#[allow(deprecated)]"
             "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
             "    $PROVIDE_BODY"
             "}",
@@ -116,10 +120,12 @@ TokenStream impl_struct(Struct input) {
     {
         std::set<std::pair<std::size_t, Trait>> display_pairs;
         TokenStream body;
+        TokenStream allow_deprecated;
         if (input.attrs.transparent) {
             display_pairs.emplace(0, Trait::Display);
             body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
                          {{"ONLY_FIELD", local::only_field(input).member.token()}});
+            allow_deprecated = quote("#[allow(deprecated)]");
         } else if (input.attrs.display) {
             const Display& display = *input.attrs.display;
             display_pairs = display.placeholder_bounds;
@@ -145,6 +151,7 @@ TokenStream impl_struct(Struct input) {
                 "#[automatically_derived]"
                 "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
                 "    #[allow(clippy::used_underscore_binding)]"
+                "    $ALLOW_DEPRECATED"
                 "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
                 "        $DISPLAY_BODY"
                 "    }"
@@ -153,6 +160,7 @@ TokenStream impl_struct(Struct input) {
                  {"TY", ty},
                  {"TY_GENERICS", ty_generics},
                  {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
+                 {"ALLOW_DEPRECATED", allow_deprecated},
                  {"DISPLAY_BODY", body}});
         }
     }

@@ -28,6 +28,24 @@ mod deprecated_items {
     #[error("{0:?}")]
     pub struct OldTuple(#[deprecated] pub u8);
 
+    // A struct's `source` and transparent `Display` read the field directly, not
+    // through a binding.
+    #[derive(Error, Debug)]
+    #[error("old source")]
+    pub struct OldSource {
+        #[deprecated]
+        #[source]
+        pub cause: Leaf,
+    }
+
+    #[derive(Error, Debug)]
+    #[error("old from")]
+    pub struct OldFrom(#[deprecated] #[from] pub std::io::Error);
+
+    #[derive(Error, Debug)]
+    #[error(transparent)]
+    pub struct OldTransparent(#[deprecated] pub Leaf);
+
     #[derive(Error, Debug)]
     pub enum OldVariants {
         #[deprecated]
@@ -51,7 +69,7 @@ mod deprecated_items {
 #[test]
 #[allow(deprecated)]
 fn deprecated_fields_and_variants() {
-    use deprecated_items::{OldField, OldTuple, OldVariants};
+    use deprecated_items::{OldField, OldFrom, OldSource, OldTransparent, OldTuple, OldVariants};
 
     assert_eq!(OldField { old: 1, new: 2 }.to_string(), "old 1 new 2 2");
     assert_eq!(OldTuple(3).to_string(), "3");
@@ -64,6 +82,10 @@ fn deprecated_fields_and_variants() {
     let forwarded = OldVariants::Forwarded(Leaf(6));
     assert_eq!(forwarded.to_string(), "leaf 6");
     assert!(forwarded.source().is_none());
+    assert_eq!(OldSource { cause: Leaf(7) }.source().unwrap().to_string(), "leaf 7");
+    let old_from = OldFrom::from(io::Error::other("lost"));
+    assert_eq!(old_from.source().unwrap().to_string(), "lost");
+    assert_eq!(OldTransparent(Leaf(8)).to_string(), "leaf 8");
 }
 
 #[test]
