@@ -157,7 +157,7 @@ impl Compiler {
     }
 }
 
-const OPT_LEVEL: &str = "-O1";
+const OPT_LEVEL: &str = "-O0";
 
 fn split(value: &std::ffi::OsStr) -> Vec<OsString> {
     value.to_string_lossy().split_whitespace().map(OsString::from).collect()

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "syntax/token.hpp"
 
@@ -27,24 +26,28 @@ TokenStream to_compile_error(const SyntaxError& error);
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
 std::string quote_string(const std::string& value);
 
+// A plain pair rather than a std::variant: the variant's visitation machinery, instantiated
+// for every T, was the largest single cost of compiling the engine.
 template <typename T>
 class [[nodiscard]] Result {
    public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(SyntaxError error) : v_(std::in_place_index<1>, std::move(error)) {}
+    Result(T value) : value_(std::move(value)), ok_(true) {}
+    Result(SyntaxError error) : error_(std::move(error)), ok_(false) {}
 
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    const T& value() const& { return std::get<0>(v_); }
-    T& operator*() & { return value(); }
-    T* operator->() { return &value(); }
-    const SyntaxError& error() const& { return std::get<1>(v_); }
-    SyntaxError&& error() && { return std::get<1>(std::move(v_)); }
+    bool ok() const { return ok_; }
+    explicit operator bool() const { return ok_; }
+    T& value() & { return value_; }
+    T&& value() && { return std::move(value_); }
+    const T& value() const& { return value_; }
+    T& operator*() & { return value_; }
+    T* operator->() { return &value_; }
+    const SyntaxError& error() const& { return error_; }
+    SyntaxError&& error() && { return std::move(error_); }
 
    private:
-    std::variant<T, SyntaxError> v_;
+    T value_{};
+    SyntaxError error_;
+    bool ok_;
 };
 
 struct Unit {};
