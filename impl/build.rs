@@ -70,8 +70,8 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
         let path = entry.path();
         if path.is_dir() {
             collect_sources(&path, out);
-        } else if path.extension().map_or(false, |e| e == "cpp")
-            && !EXCLUDED.iter().any(|x| path.file_name().map_or(false, |n| n == *x))
+        } else if path.extension().is_some_and(|e| e == "cpp")
+            && !EXCLUDED.iter().any(|x| path.file_name().is_some_and(|n| n == *x))
         {
             out.push(path);
         }

@@ -72,7 +72,7 @@ fn main() {
         diagnostics.entry(target.to_owned()).or_default().push_str(&normalize(rendered, &ui_dir, &root));
     }
 
-    let overwrite = std::env::var("FAULTLINE_UI").map_or(false, |v| v == "overwrite");
+    let overwrite = std::env::var("FAULTLINE_UI").is_ok_and(|v| v == "overwrite");
     let (mut passed, mut failed) = (0, 0);
     for case in &cases {
         let actual = diagnostics.get(case).map(String::as_str).unwrap_or("").trim_end().to_owned();
@@ -144,7 +144,7 @@ fn normalize_std_path(line: &str) -> String {
         let prefix = &line[start..at];
         let from_rustc = prefix
             .strip_prefix("/rustc/")
-            .map_or(false, |hash| !hash.is_empty() && hash.bytes().all(|b| b.is_ascii_hexdigit()));
+            .is_some_and(|hash| !hash.is_empty() && hash.bytes().all(|b| b.is_ascii_hexdigit()));
         if from_rustc || marker.starts_with("/lib/rustlib") {
             return format!("{}$RUST/{}", &line[..start], &line[at + marker.len()..]);
         }
