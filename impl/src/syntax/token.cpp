@@ -32,7 +32,8 @@ void TokenStream::append(TokenStream&& other) {
         trees = std::move(other.trees);
         return;
     }
-    trees.reserve(trees.size() + other.trees.size());
+    // Plain pushes, not an exact reserve: streams grow by many small appends, and
+    // reserving the exact size each time would copy the whole stream every time.
     for (auto& t : other.trees) trees.push_back(std::move(t));
 }
 
