@@ -1,0 +1,6 @@
+#[derive(Error)]
+enum E<T: Clone> where T: Copy {
+    #[error("a {0}")]
+    A(T),
+    B,
+}

@@ -1,0 +1,3 @@
+#[derive(Error)]
+#[error(transparent)]
+struct Wrap<E>(E);
