@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ast.hpp"
+#include "generics.hpp"
 
 namespace faultline {
 
@@ -18,5 +19,16 @@ TokenStream use_as_display(bool uses_as_display);
 const Type* type_parameter_of_option(const Type& ty);
 bool type_is_option(const Type& ty);
 TokenStream unoptional_type(const Type& ty);
+
+// Pieces whose text the struct and the enum impls share.
+// `.as_ref()?` after an `Option` source, nothing otherwise.
+TokenStream as_ref_if_option(const Field& source);
+// The `std::error::Error` impl around `methods`; adds the `Self: Debug + Display` bounds of
+// a generic input after everything the methods inserted.
+TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds,
+                       const TokenStream& methods);
+// `impl From<$FROM_TY>` building `$CONSTRUCTOR { ... }` from the from field.
+TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
+                      const Field& from, const Field* backtrace);
 
 }  // namespace faultline

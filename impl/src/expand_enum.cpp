@@ -16,15 +16,6 @@ const Field& only_field(const Variant& variant) {
     return variant.fields.front();
 }
 
-// `.as_ref()?` for an `Option` source, at the source member's span. The `?` is joint to
-// the `.` that always follows, as the compiler's own lexer would leave it.
-TokenStream as_ref(const Field& source) {
-    if (!type_is_option(*source.field_type)) return TokenStream{};
-    TokenStream tokens = quote(".as_ref()?", {}, member_span(source.member));
-    tokens.trees.back().spacing = Spacing::Joint;
-    return tokens;
-}
-
 TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
     if (variant.attrs.transparent) {
         const Field& only = only_field(variant);
@@ -39,7 +30,7 @@ TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBoun
             error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
         TokenTree binding = make_ident("source");
         TokenStream dyn_error = quote("$SOURCE $AS_REF.as_dyn_error()",
-                                      {{"SOURCE", binding}, {"AS_REF", as_ref(*source)}}, source->source_span());
+                                      {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*source)}}, source->source_span());
         return quote("$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
                      {{"TY", ty},
                       {"VARIANT", variant.name},
@@ -145,7 +136,6 @@ TokenStream impl_enum(Enum input) {
     const Generics& generics = *input.generics;
     TokenStream impl_generics = syntax::impl_generics(generics);
     TokenStream ty_generics = syntax::type_generics(generics);
-    TokenStream where = syntax::where_clause_tokens(generics.where_clause);
     const TokenTree& ty = input.name;
     InferredBounds error_bounds;
 
@@ -213,48 +203,15 @@ TokenStream impl_enum(Enum input) {
 
     TokenStream from_impls;
     for (const Variant& variant : input.variants) {
-        const Field* from = variant.from_field();
-        if (!from) continue;
-        TokenStream from_ty = unoptional_type(*from->field_type);
-        quote_into(from_impls,
-                   "#[allow(unused_qualifications)]"
-                   "#[automatically_derived]"
-                   "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
-                   "    #[allow(deprecated)]"
-                   "    fn from(source: $FROM_TY) -> Self {"
-                   "        $TY::$VARIANT $INITIALIZER"
-                   "    }"
-                   "}",
-                   {{"IMPL_GENERICS", impl_generics},
-                    {"FROM_TY", from_ty},
-                    {"TY", ty},
-                    {"TY_GENERICS", ty_generics},
-                    {"WHERE", where},
-                    {"VARIANT", variant.name},
-                    {"INITIALIZER", from_initializer(*from, variant.distinct_backtrace_field())}});
+        if (const Field* from = variant.from_field()) {
+            TokenStream constructor = quote("$TY::$VARIANT", {{"TY", ty}, {"VARIANT", variant.name}});
+            from_impls.append(from_impl(ty, generics, constructor, *from, variant.distinct_backtrace_field()));
+        }
     }
 
-    // `Error` needs `Debug + Display` of `Self`, which a generic enum may have only for
-    // some parameters; the impl states them rather than failing for every other one.
-    if (generics.has_type_params()) {
-        TokenStream self_ty = quote("Self");
-        error_bounds.insert(self_ty, Trait::Debug);
-        error_bounds.insert(self_ty, Trait::Display);
-    }
-
-    TokenStream out = quote(
-        "#[allow(unused_qualifications)]"
-        "#[automatically_derived]"
-        "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS $ERROR_WHERE {"
-        "    $SOURCE_METHOD"
-        "    $PROVIDE_METHOD"
-        "}",
-        {{"IMPL_GENERICS", impl_generics},
-         {"TY", ty},
-         {"TY_GENERICS", ty_generics},
-         {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
-         {"SOURCE_METHOD", source_method},
-         {"PROVIDE_METHOD", provide_method}});
+    TokenStream methods = std::move(source_method);
+    methods.append(std::move(provide_method));
+    TokenStream out = error_impl(ty, generics, error_bounds, methods);
     out.append(std::move(display_impl));
     out.append(std::move(from_impls));
     return out;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "expand.hpp"
+#include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
 namespace faultline {
@@ -71,6 +72,59 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
 TokenStream use_as_display(bool uses_as_display) {
     if (!uses_as_display) return TokenStream{};
     return quote("use faultline::__private::AsDisplay as _;");
+}
+
+// At the source member's span, so that a type error in it points at the field. The `?`
+// is joint to the `.` that always follows, as the compiler's own lexer would leave it.
+TokenStream as_ref_if_option(const Field& source) {
+    if (!type_is_option(*source.field_type)) return TokenStream{};
+    TokenStream tokens = quote(".as_ref()?", {}, member_span(source.member));
+    tokens.trees.back().spacing = Spacing::Joint;
+    return tokens;
+}
+
+TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds,
+                       const TokenStream& methods) {
+    // `Error` needs `Debug + Display` of `Self`, which a generic type may have only for
+    // some parameters; the impl states them rather than failing for every other one.
+    if (generics.has_type_params()) {
+        TokenStream self_ty = quote("Self");
+        error_bounds.insert(self_ty, Trait::Debug);
+        error_bounds.insert(self_ty, Trait::Display);
+    }
+    return quote(
+        "#[allow(unused_qualifications)]"
+        "#[automatically_derived]"
+        "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS $ERROR_WHERE {"
+        "    $METHODS"
+        "}",
+        {{"IMPL_GENERICS", syntax::impl_generics(generics)},
+         {"TY", ty},
+         {"TY_GENERICS", syntax::type_generics(generics)},
+         {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
+         {"METHODS", methods}});
+}
+
+TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
+                      const Field& from, const Field* backtrace) {
+    TokenStream from_ty = unoptional_type(*from.field_type);
+    // Only the user's own where clause: the conversion needs none of the inferred bounds.
+    return quote(
+        "#[allow(unused_qualifications)]"
+        "#[automatically_derived]"
+        "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
+        "    #[allow(deprecated)]"
+        "    fn from(source: $FROM_TY) -> Self {"
+        "        $CONSTRUCTOR $FROM_BODY"
+        "    }"
+        "}",
+        {{"IMPL_GENERICS", syntax::impl_generics(generics)},
+         {"FROM_TY", from_ty},
+         {"TY", ty},
+         {"TY_GENERICS", syntax::type_generics(generics)},
+         {"WHERE", syntax::where_clause_tokens(generics.where_clause)},
+         {"CONSTRUCTOR", constructor},
+         {"FROM_BODY", from_initializer(from, backtrace)}});
 }
 
 }  // namespace faultline

@@ -10,16 +10,6 @@
 namespace faultline {
 namespace expand_struct_local {
 
-// `.as_ref()?` for an `Option` source, at the source member's span so that a type error
-// in it points at the field. The `?` is joint to the `.` that always follows, as the
-// compiler's own lexer would leave it.
-TokenStream as_ref(const Field& source) {
-    if (!type_is_option(*source.field_type)) return TokenStream{};
-    TokenStream tokens = quote(".as_ref()?", {}, member_span(source.member));
-    tokens.trees.back().spacing = Spacing::Joint;
-    return tokens;
-}
-
 // Offering the struct's own backtrace to the request.
 TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
     if (type_is_option(*backtrace.field_type))
@@ -57,7 +47,6 @@ TokenStream impl_struct(Struct input) {
     const Generics& generics = *input.generics;
     TokenStream impl_generics = syntax::impl_generics(generics);
     TokenStream ty_generics = syntax::type_generics(generics);
-    TokenStream where = syntax::where_clause_tokens(generics.where_clause);
     const TokenTree& ty = input.name;
     InferredBounds error_bounds;
 
@@ -77,7 +66,7 @@ TokenStream impl_struct(Struct input) {
             if (source->uses_type_parameter)
                 error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
             TokenStream dyn_error = quote("self.$SOURCE $AS_REF.as_dyn_error()",
-                                          {{"SOURCE", source->member.token()}, {"AS_REF", local::as_ref(*source)}},
+                                          {{"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
                                           source->source_span());
             body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
         }
@@ -165,51 +154,20 @@ TokenStream impl_struct(Struct input) {
         }
     }
 
-    TokenStream from_impl;
+    TokenStream from_tokens;
     if (from) {
-        TokenStream from_ty = unoptional_type(*from->field_type);
-        from_impl = quote(
-            "#[allow(unused_qualifications)]"
-            "#[automatically_derived]"
-            "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
-            "    #[allow(deprecated)]"
-            "    fn from(source: $FROM_TY) -> Self {"
-            "        $TY $FROM_BODY"
-            "    }"
-            "}",
-            {{"IMPL_GENERICS", impl_generics},
-             {"FROM_TY", from_ty},
-             {"TY", ty},
-             {"TY_GENERICS", ty_generics},
-             {"WHERE", where},
-             // A backtrace that is the from field itself arrives with the source; only a
-             // separate one is captured anew.
-             {"FROM_BODY", from_initializer(*from, input.distinct_backtrace_field())}});
+        // A backtrace that is the from field itself arrives with the source; only a
+        // separate one is captured anew.
+        TokenStream constructor;
+        constructor.push(ty);
+        from_tokens = from_impl(ty, generics, constructor, *from, input.distinct_backtrace_field());
     }
 
-    // `Error` needs `Debug + Display` of `Self`, which a generic struct may have only for
-    // some parameters; the impl states them rather than failing for every other one.
-    if (generics.has_type_params()) {
-        TokenStream self_ty = quote("Self");
-        error_bounds.insert(self_ty, Trait::Debug);
-        error_bounds.insert(self_ty, Trait::Display);
-    }
-
-    TokenStream out = quote(
-        "#[allow(unused_qualifications)]"
-        "#[automatically_derived]"
-        "impl $IMPL_GENERICS std::error::Error for $TY $TY_GENERICS $ERROR_WHERE {"
-        "    $SOURCE_METHOD"
-        "    $PROVIDE_METHOD"
-        "}",
-        {{"IMPL_GENERICS", impl_generics},
-         {"TY", ty},
-         {"TY_GENERICS", ty_generics},
-         {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
-         {"SOURCE_METHOD", source_method},
-         {"PROVIDE_METHOD", provide_method}});
+    TokenStream methods = std::move(source_method);
+    methods.append(std::move(provide_method));
+    TokenStream out = error_impl(ty, generics, error_bounds, methods);
     out.append(std::move(display_impl));
-    out.append(std::move(from_impl));
+    out.append(std::move(from_tokens));
     return out;
 }
 

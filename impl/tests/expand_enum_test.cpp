@@ -341,8 +341,9 @@ TEST(ExpandEnum, TransparentArmSpans) {
     // `std :: error :: Error :: source (...)`, between `=>` and the arm's comma.
     for (std::size_t i = 7; i + 1 < arms.size(); ++i) {
         EXPECT_EQ(e.span_text(arms.trees[i].span), "transparent") << i;
-        if (arms.trees[i].is_group())
+        if (arms.trees[i].is_group()) {
             for (const TokenTree& t : arms.trees[i].stream().trees) EXPECT_EQ(e.span_text(t.span), "transparent");
+        }
     }
 }
 
