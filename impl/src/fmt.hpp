@@ -2,8 +2,10 @@
 // arguments bound to the fields, and the discovery of the user's own named arguments.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ast.hpp"
@@ -11,7 +13,17 @@
 
 namespace faultline {
 
+// Rewrites the record against the fields of its owner. Never fails: a malformed format
+// string is left as written for the compiler to report.
 void expand_shorthand(Display& display, const std::vector<Field>& fields);
+
+// The run of ASCII digits at the front of `cursor`, which moves past it.
+std::string take_int(std::string_view& cursor);
+// An optional `r#` and the run of `[A-Za-z0-9_]` at the front of `cursor`, as an identifier
+// with `span` (keywords accepted). When that text cannot be an identifier (`r#`, `r#self`,
+// `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the
+// placeholder through for the compiler to report.
+std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
 
 struct FmtArguments {
     std::set<std::string> explicit_names;  // identifier texts, `r#` included

@@ -1,0 +1,453 @@
+// Steps over one expression with a state machine instead of a parser: each state is an
+// ordered list of (matcher, action) entries and the first matcher that succeeds decides.
+// Enough of the grammar to find where a format argument ends, nothing more.
+#include "scan_expr.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "syntax/parse.hpp"
+
+namespace faultline {
+namespace scan_expr_local {
+
+enum class State : std::uint8_t {
+    Init,
+    Postfix,
+    Attribute,
+    Label,
+    Async,
+    Const,
+    Block,
+    BreakLabel,
+    BreakValue,
+    Continue,
+    Return,
+    For,
+    Pattern,
+    Closure,
+    ClosureArgs,
+    ClosureRet,
+    ClosureType,
+    Reference,
+    Raw,
+    Range,
+    Path,
+    Dot,
+    Method,
+    Cast,
+    IfThen,
+    IfElse,
+};
+
+enum class InputKind : std::uint8_t {
+    MatchKeyword,
+    MatchPunct,
+    TakeAnyToken,
+    TakeBinaryOperator,
+    TakeBraceGroup,
+    TakeAnyGroup,
+    TakeIdentifier,
+    TakeLifetime,
+    TakeLiteral,
+    TakeNestedBrace,
+    ParsePath,
+    ParseTurbofish,
+    ParseType,
+    PeekExpressionStart,
+    Always,
+    AtEnd,
+};
+
+enum class ActionKind : std::uint8_t { GoTo, OpenConstruct, CloseConstruct, Accept };
+
+struct Input {
+    InputKind kind;
+    const char* text;  // MatchKeyword: the word; MatchPunct: the characters
+};
+
+struct Action {
+    ActionKind kind;
+    State state;  // GoTo only
+};
+
+struct Entry {
+    Input input;
+    Action action;
+};
+
+constexpr Input MatchKeyword(const char* word) { return Input{InputKind::MatchKeyword, word}; }
+constexpr Input MatchPunct(const char* chars) { return Input{InputKind::MatchPunct, chars}; }
+constexpr Input TakeAnyToken{InputKind::TakeAnyToken, nullptr};
+constexpr Input TakeBinaryOperator{InputKind::TakeBinaryOperator, nullptr};
+constexpr Input TakeBraceGroup{InputKind::TakeBraceGroup, nullptr};
+constexpr Input TakeAnyGroup{InputKind::TakeAnyGroup, nullptr};
+constexpr Input TakeIdentifier{InputKind::TakeIdentifier, nullptr};
+constexpr Input TakeLifetime{InputKind::TakeLifetime, nullptr};
+constexpr Input TakeLiteral{InputKind::TakeLiteral, nullptr};
+constexpr Input TakeNestedBrace{InputKind::TakeNestedBrace, nullptr};
+constexpr Input ParsePath{InputKind::ParsePath, nullptr};
+constexpr Input ParseTurbofish{InputKind::ParseTurbofish, nullptr};
+constexpr Input ParseType{InputKind::ParseType, nullptr};
+constexpr Input PeekExpressionStart{InputKind::PeekExpressionStart, nullptr};
+constexpr Input Always{InputKind::Always, nullptr};
+constexpr Input AtEnd{InputKind::AtEnd, nullptr};
+
+constexpr Action GoTo(State state) { return Action{ActionKind::GoTo, state}; }
+constexpr Action OpenConstruct{ActionKind::OpenConstruct, State::Init};
+constexpr Action CloseConstruct{ActionKind::CloseConstruct, State::Postfix};
+constexpr Action Accept{ActionKind::Accept, State::Init};
+
+constexpr Entry INIT[] = {
+    {TakeAnyGroup, GoTo(State::Postfix)},
+    {MatchKeyword("async"), GoTo(State::Async)},
+    {MatchKeyword("break"), GoTo(State::BreakLabel)},
+    {MatchKeyword("const"), GoTo(State::Const)},
+    {MatchKeyword("continue"), GoTo(State::Continue)},
+    {MatchKeyword("for"), GoTo(State::For)},
+    {MatchKeyword("if"), OpenConstruct},
+    {MatchKeyword("let"), GoTo(State::Pattern)},
+    {MatchKeyword("loop"), GoTo(State::Block)},
+    {MatchKeyword("match"), OpenConstruct},
+    {MatchKeyword("move"), GoTo(State::Closure)},
+    {MatchKeyword("return"), GoTo(State::Return)},
+    {MatchKeyword("static"), GoTo(State::Closure)},
+    {MatchKeyword("unsafe"), GoTo(State::Block)},
+    {MatchKeyword("while"), OpenConstruct},
+    {MatchKeyword("yield"), GoTo(State::Return)},
+    {MatchKeyword("_"), GoTo(State::Postfix)},
+    {MatchPunct("!"), GoTo(State::Init)},
+    {MatchPunct("#"), GoTo(State::Attribute)},
+    {MatchPunct("&"), GoTo(State::Reference)},
+    {MatchPunct("*"), GoTo(State::Init)},
+    {MatchPunct("-"), GoTo(State::Init)},
+    {MatchPunct("..="), GoTo(State::Init)},
+    {MatchPunct(".."), GoTo(State::Range)},
+    {MatchPunct("|"), GoTo(State::ClosureArgs)},
+    {TakeLifetime, GoTo(State::Label)},
+    {TakeLiteral, GoTo(State::Postfix)},
+    {ParsePath, GoTo(State::Path)},
+};
+
+constexpr Entry POSTFIX[] = {
+    {MatchKeyword("as"), GoTo(State::Cast)},
+    {MatchPunct("..="), GoTo(State::Init)},
+    {MatchPunct(".."), GoTo(State::Range)},
+    {MatchPunct("."), GoTo(State::Dot)},
+    {MatchPunct("?"), GoTo(State::Postfix)},
+    {TakeBinaryOperator, GoTo(State::Init)},
+    {MatchPunct("="), GoTo(State::Init)},
+    {TakeNestedBrace, GoTo(State::IfThen)},
+    {TakeAnyGroup, GoTo(State::Postfix)},
+    {AtEnd, Accept},
+};
+
+constexpr Entry ATTRIBUTE[] = {
+    {TakeAnyGroup, GoTo(State::Init)},
+};
+
+constexpr Entry LABEL[] = {
+    {MatchPunct(":"), GoTo(State::Init)},
+};
+
+constexpr Entry ASYNC[] = {
+    {MatchKeyword("move"), GoTo(State::Async)},
+    {MatchPunct("|"), GoTo(State::ClosureArgs)},
+    {TakeBraceGroup, GoTo(State::Postfix)},
+};
+
+constexpr Entry CONST[] = {
+    {MatchPunct("|"), GoTo(State::ClosureArgs)},
+    {TakeBraceGroup, GoTo(State::Postfix)},
+};
+
+constexpr Entry BLOCK[] = {
+    {TakeBraceGroup, GoTo(State::Postfix)},
+};
+
+constexpr Entry BREAK_LABEL[] = {
+    {TakeLifetime, GoTo(State::BreakValue)},
+    {Always, GoTo(State::BreakValue)},
+};
+
+constexpr Entry BREAK_VALUE[] = {
+    {TakeNestedBrace, GoTo(State::IfThen)},
+    {PeekExpressionStart, GoTo(State::Init)},
+    {Always, GoTo(State::Postfix)},
+};
+
+constexpr Entry CONTINUE[] = {
+    {TakeLifetime, GoTo(State::Postfix)},
+    {Always, GoTo(State::Postfix)},
+};
+
+constexpr Entry RETURN[] = {
+    {PeekExpressionStart, GoTo(State::Init)},
+    {Always, GoTo(State::Postfix)},
+};
+
+constexpr Entry FOR[] = {
+    {MatchPunct("<"), GoTo(State::Closure)},
+    {Always, GoTo(State::Pattern)},
+};
+
+constexpr Entry PATTERN[] = {
+    {TakeAnyGroup, GoTo(State::Pattern)},
+    {MatchKeyword("box"), GoTo(State::Pattern)},
+    {MatchKeyword("in"), OpenConstruct},
+    {MatchKeyword("mut"), GoTo(State::Pattern)},
+    {MatchKeyword("ref"), GoTo(State::Pattern)},
+    {MatchKeyword("_"), GoTo(State::Pattern)},
+    {MatchPunct("!"), GoTo(State::Pattern)},
+    {MatchPunct("&"), GoTo(State::Pattern)},
+    {MatchPunct("..="), GoTo(State::Pattern)},
+    {MatchPunct(".."), GoTo(State::Pattern)},
+    {MatchPunct("="), GoTo(State::Init)},
+    {MatchPunct("@"), GoTo(State::Pattern)},
+    {MatchPunct("|"), GoTo(State::Pattern)},
+    {TakeLiteral, GoTo(State::Pattern)},
+    {ParsePath, GoTo(State::Pattern)},
+};
+
+constexpr Entry CLOSURE[] = {
+    {MatchKeyword("async"), GoTo(State::Closure)},
+    {MatchKeyword("move"), GoTo(State::Closure)},
+    {MatchPunct(","), GoTo(State::Closure)},
+    {MatchPunct(">"), GoTo(State::Closure)},
+    {MatchPunct("|"), GoTo(State::ClosureArgs)},
+    {TakeLifetime, GoTo(State::Closure)},
+};
+
+constexpr Entry CLOSURE_ARGS[] = {
+    {MatchPunct("|"), GoTo(State::ClosureRet)},
+    {TakeAnyToken, GoTo(State::ClosureArgs)},
+};
+
+constexpr Entry CLOSURE_RET[] = {
+    {MatchPunct("->"), GoTo(State::ClosureType)},
+    {Always, GoTo(State::Init)},
+};
+
+constexpr Entry CLOSURE_TYPE[] = {
+    {ParseType, GoTo(State::Block)},
+};
+
+constexpr Entry REFERENCE[] = {
+    {MatchKeyword("mut"), GoTo(State::Init)},
+    {MatchKeyword("raw"), GoTo(State::Raw)},
+    {Always, GoTo(State::Init)},
+};
+
+constexpr Entry RAW[] = {
+    {MatchKeyword("const"), GoTo(State::Init)},
+    {MatchKeyword("mut"), GoTo(State::Init)},
+    {Always, GoTo(State::Postfix)},
+};
+
+constexpr Entry RANGE[] = {
+    {MatchPunct("..="), GoTo(State::Init)},
+    {MatchPunct(".."), GoTo(State::Range)},
+    {MatchPunct("."), GoTo(State::Dot)},
+    {TakeNestedBrace, GoTo(State::IfThen)},
+    {AtEnd, Accept},
+    {Always, GoTo(State::Init)},
+};
+
+constexpr Entry PATH[] = {
+    {MatchPunct("!="), GoTo(State::Init)},
+    {MatchPunct("!"), GoTo(State::Init)},
+    {TakeNestedBrace, GoTo(State::IfThen)},
+    {Always, GoTo(State::Postfix)},
+};
+
+constexpr Entry DOT[] = {
+    {MatchKeyword("await"), GoTo(State::Postfix)},
+    {TakeIdentifier, GoTo(State::Method)},
+    {TakeLiteral, GoTo(State::Postfix)},
+};
+
+constexpr Entry METHOD[] = {
+    {ParseTurbofish, GoTo(State::Postfix)},
+};
+
+constexpr Entry CAST[] = {
+    {ParseType, GoTo(State::Postfix)},
+};
+
+constexpr Entry IF_THEN[] = {
+    {MatchKeyword("else"), GoTo(State::IfElse)},
+    {Always, CloseConstruct},
+};
+
+constexpr Entry IF_ELSE[] = {
+    {MatchKeyword("if"), GoTo(State::Init)},
+    {TakeBraceGroup, CloseConstruct},
+};
+
+struct StateTable {
+    const Entry* entries;
+    std::size_t size;
+};
+
+template <std::size_t N>
+constexpr StateTable table(const Entry (&entries)[N]) {
+    return StateTable{entries, N};
+}
+
+// Indexed by `State`.
+constexpr StateTable STATES[] = {
+    table(INIT),        table(POSTFIX),      table(ATTRIBUTE),   table(LABEL),       table(ASYNC),
+    table(CONST),       table(BLOCK),        table(BREAK_LABEL), table(BREAK_VALUE), table(CONTINUE),
+    table(RETURN),      table(FOR),          table(PATTERN),     table(CLOSURE),     table(CLOSURE_ARGS),
+    table(CLOSURE_RET), table(CLOSURE_TYPE), table(REFERENCE),   table(RAW),         table(RANGE),
+    table(PATH),        table(DOT),          table(METHOD),      table(CAST),        table(IF_THEN),
+    table(IF_ELSE),
+};
+static_assert(sizeof(STATES) / sizeof(STATES[0]) == static_cast<std::size_t>(State::IfElse) + 1,
+              "one table per state");
+
+constexpr const char* BINARY_OPERATORS[] = {
+    "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
+    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
+};
+
+constexpr const char* UNSUPPORTED = "unsupported expression";
+
+bool peek_numeric_literal(const Parser& input) {
+    Parser ahead = input.fork();
+    const TokenTree* literal = ahead.take_literal();
+    return literal && (syntax::is_integer_literal(*literal) || syntax::is_float_literal(*literal));
+}
+
+bool peek_literal(const Parser& input) {
+    if (input.peek_literal() || input.peek_keyword("true") || input.peek_keyword("false")) return true;
+    if (!input.peek_punct('-')) return false;
+    Parser ahead = input.fork();
+    ahead.take_punct('-');
+    return peek_numeric_literal(ahead);
+}
+
+bool take_literal(Parser& input) {
+    if (input.take_literal() || input.take_keyword("true") || input.take_keyword("false")) return true;
+    if (!input.peek_punct('-')) return false;
+    Parser ahead = input.fork();
+    ahead.take_punct('-');
+    if (!peek_numeric_literal(ahead)) return false;
+    ahead.take_literal();
+    input.advance_to(ahead);
+    return true;
+}
+
+bool peek_expression_start(const Parser& input) {
+    if (const TokenTree* ident = input.peek_ident()) return !ident->is_ident("as");
+    if (input.peek_group(Delimiter::Parenthesis) || input.peek_group(Delimiter::Bracket) ||
+        input.peek_group(Delimiter::Brace))
+        return true;
+    if (peek_literal(input)) return true;
+    if (input.peek_punct('!')) return !input.peek_puncts("!=");
+    if (input.peek_punct('-')) return !input.peek_puncts("-=") && !input.peek_puncts("->");
+    if (input.peek_punct('*')) return !input.peek_puncts("*=");
+    if (input.peek_punct('|')) return !input.peek_puncts("|=");
+    if (input.peek_punct('&')) return !input.peek_puncts("&=");
+    if (input.peek_punct('<')) return !input.peek_puncts("<=") && !input.peek_puncts("<<=");
+    return input.peek_puncts("..") || input.peek_puncts("::") || input.peek_lifetime() || input.peek_punct('#');
+}
+
+// A sub-parser that succeeded must have moved, or the machine could circle without end.
+template <typename T>
+Status require_progress(const Result<T>& parsed, const Parser& before, const Parser& after) {
+    if (!parsed.ok()) return parsed.error();
+    if (before.cursor().same_position(after.cursor())) return before.error(UNSUPPORTED);
+    return success();
+}
+
+// Runs one matcher: whether it matched (consuming what it recognised), or the error of
+// a sub-parser, which ends the scan.
+Result<bool> run(const Input& matcher, Parser& input, std::size_t open_constructs) {
+    switch (matcher.kind) {
+        case InputKind::MatchKeyword:
+            return input.take_keyword(matcher.text) != nullptr;
+        case InputKind::MatchPunct:
+            return input.take_puncts(matcher.text);
+        case InputKind::TakeAnyToken:
+            return input.take_token_tree() != nullptr;
+        case InputKind::TakeBinaryOperator:
+            for (const char* op : BINARY_OPERATORS)
+                if (input.take_puncts(op)) return true;
+            return false;
+        case InputKind::TakeBraceGroup:
+            return input.take_group(Delimiter::Brace) != nullptr;
+        case InputKind::TakeAnyGroup:
+            return input.take_any_group() != nullptr;
+        case InputKind::TakeIdentifier: {
+            const TokenTree* ident = input.peek_ident();
+            return ident && is_ordinary_ident(*ident) && input.take_ident();
+        }
+        case InputKind::TakeLifetime:
+            return input.take_lifetime() != nullptr;
+        case InputKind::TakeLiteral:
+            return take_literal(input);
+        case InputKind::TakeNestedBrace:
+            return open_constructs > 0 && input.take_group(Delimiter::Brace) != nullptr;
+        case InputKind::ParsePath: {
+            Parser before = input.fork();
+            TRY_STATUS(require_progress(syntax::parse_expr_path(input), before, input));
+            return true;
+        }
+        case InputKind::ParseTurbofish:
+            if (input.peek_puncts("::")) {
+                Parser before = input.fork();
+                TRY_STATUS(require_progress(syntax::parse_turbofish(input), before, input));
+            }
+            return true;
+        case InputKind::ParseType: {
+            Parser before = input.fork();
+            TRY_STATUS(require_progress(syntax::parse_type_no_bounds(input), before, input));
+            return true;
+        }
+        case InputKind::PeekExpressionStart:
+            return peek_expression_start(input);
+        case InputKind::Always:
+            return true;
+        case InputKind::AtEnd:
+            return input.is_empty() || input.peek_punct(',');
+    }
+    return false;
+}
+
+}  // namespace scan_expr_local
+
+Status scan_expr(Parser& input) {
+    using namespace scan_expr_local;
+    State state = State::Init;
+    std::size_t open_constructs = 0;
+    for (;;) {
+        const StateTable& table = STATES[static_cast<std::size_t>(state)];
+        const Entry* chosen = nullptr;
+        for (std::size_t i = 0; i < table.size && !chosen; ++i) {
+            TRY(bool matched, run(table.entries[i].input, input, open_constructs));
+            if (matched) chosen = &table.entries[i];
+        }
+        if (!chosen) return input.error(UNSUPPORTED);
+        switch (chosen->action.kind) {
+            case ActionKind::GoTo:
+                state = chosen->action.state;
+                break;
+            case ActionKind::OpenConstruct:
+                ++open_constructs;
+                state = State::Init;
+                break;
+            case ActionKind::CloseConstruct:
+                // Reached only through a body brace, which needs an open construct.
+                if (open_constructs == 0) return input.error(UNSUPPORTED);
+                --open_constructs;
+                state = State::Postfix;
+                break;
+            case ActionKind::Accept:
+                if (open_constructs != 0) return input.error(UNSUPPORTED);
+                return success();
+        }
+    }
+}
+
+}  // namespace faultline

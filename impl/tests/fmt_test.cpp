@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fmt.hpp"
+#include "syntax/parse.hpp"
+#include "testkit.hpp"
+
+namespace faultline {
+namespace {
+
+using Bounds = std::set<std::pair<std::size_t, Trait>>;
+
+// The owner's fields: a name per named field, or `positional` unnamed ones.
+struct Owner {
+    std::vector<std::string> named;
+    std::uint32_t positional = 0;
+};
+
+std::vector<Field> fields_of(const Owner& owner, Span container = 77) {
+    std::vector<Field> fields;
+    for (const std::string& name : owner.named) {
+        Field f;
+        f.member.ident = testkit::tokens(name).trees.at(0);
+        fields.push_back(f);
+    }
+    for (std::uint32_t i = 0; i < owner.positional; ++i) {
+        Field f;
+        f.member.index = i;
+        f.member.span = container;
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+// A record as the attribute parser leaves it: `format` is the literal as written,
+// `arguments` the tokens after it.
+Display parsed(const std::string& format, const std::string& arguments) {
+    Display d;
+    d.format_string = testkit::tokens(format).trees.at(0);
+    d.arguments = testkit::tokens(arguments);
+    d.needs_write_macro = !d.arguments.empty();
+    return d;
+}
+
+std::string value_of(const Display& d) {
+    Result<std::string> v = syntax::string_value(d.format_string);
+    return v.ok() ? v.value() : "<not a string literal>";
+}
+
+void collect_spans(const TokenStream& s, std::vector<Span>& out) {
+    for (const TokenTree& t : s.trees) {
+        out.push_back(t.span);
+        if (t.is_group()) {
+            out.push_back(t.open);
+            out.push_back(t.close);
+            collect_spans(t.stream(), out);
+        }
+    }
+}
+
+struct RewriteCase {
+    const char* format;
+    const char* arguments;
+    Owner owner;
+    const char* format_after;     // value of the new literal
+    const char* arguments_after;  // canonical text
+    Bounds bounds;
+    bool as_display;
+};
+
+class FmtRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
+    const RewriteCase& c = GetParam();
+    Display d = parsed(c.format, c.arguments);
+    const Span literal_span = d.format_string.span;
+    const std::size_t original_arguments = d.arguments.size();
+    expand_shorthand(d, fields_of(c.owner));
+
+    EXPECT_EQ(value_of(d), c.format_after);
+    EXPECT_EQ(d.format_string.span, literal_span);
+    EXPECT_EQ(to_text(d.arguments), testkit::canon(c.arguments_after));
+    EXPECT_EQ(d.placeholder_bounds, c.bounds);
+    EXPECT_EQ(d.uses_as_display, c.as_display);
+    EXPECT_TRUE(d.needs_write_macro);
+
+    // What the user wrote keeps its spans; every generated token carries the literal's.
+    ASSERT_GE(d.arguments.size(), original_arguments);
+    TokenStream original = testkit::tokens(c.arguments);
+    for (std::size_t i = 0; i < original_arguments; ++i) EXPECT_EQ(d.arguments.trees[i].span, original.trees[i].span);
+    TokenStream generated;
+    generated.trees.assign(d.arguments.trees.begin() + original_arguments, d.arguments.trees.end());
+    std::vector<Span> spans;
+    collect_spans(generated, spans);
+    for (Span s : spans) EXPECT_EQ(s, literal_span);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedRewritings, FmtRewrite,
+    ::testing::Values(
+        RewriteCase{R"("failed: {reason}")", "", {{"reason"}}, "failed: {reason}", ", reason = reason.as_display()",
+                    {{0, Trait::Display}}, true},
+        RewriteCase{R"("{0:?} at {1}")", "", {{}, 2}, "{_0:?} at {_1}", ", _0 = _0, _1 = _1.as_display()",
+                    {{0, Trait::Debug}, {1, Trait::Display}}, true},
+        RewriteCase{R"("{code:#x}")", "", {{"name", "code"}}, "{code:#x}", ", code = code", {{1, Trait::LowerHex}},
+                    false},
+        RewriteCase{R"("{r#type}")", "", {{"r#type"}}, "{r_type}", ", r_type = r#type.as_display()",
+                    {{0, Trait::Display}}, true},
+        RewriteCase{R"("{n} {n:?}")", "", {{"n"}}, "{n} {n:?}", ", n = n.as_display()",
+                    {{0, Trait::Debug}, {0, Trait::Display}}, true},
+        RewriteCase{R"("{x}")", ", x = self.y()", {{"x", "y"}}, "{x}", ", x = self.y()", {{0, Trait::Display}},
+                    false},
+        RewriteCase{R"("{0}")", ", msg", {{"name"}}, "{0}", ", msg", {}, false},
+        RewriteCase{R"("{other}")", "", {{"name"}}, "{other}", ", other = other", {}, false},
+        RewriteCase{R"("{{literal}}")", "", {{"x"}}, "{{literal}}", "", {}, false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, FmtRewrite,
+    ::testing::Values(
+        // Only the name right after `{` is examined; the format spec's last character picks the trait.
+        RewriteCase{R"("{v:>width$}")", ", width = 8", {{"v"}}, "{v:>width$}", ", width = 8, v = v",
+                    {{0, Trait::Display}}, false},
+        RewriteCase{R"("{v:>8}{v:}")", "", {{"v"}}, "{v:>8}{v:}", ", v = v", {{0, Trait::Display}}, false},
+        RewriteCase{R"("{v:08.3e}")", "", {{"v"}}, "{v:08.3e}", ", v = v", {{0, Trait::LowerExp}}, false},
+        RewriteCase{R"("{v:#?}{v:x?}")", "", {{"v"}}, "{v:#?}{v:x?}", ", v = v", {{0, Trait::Debug}}, false},
+        RewriteCase{R"("{v:#010b}")", "", {{"v"}}, "{v:#010b}", ", v = v", {{0, Trait::Binary}}, false},
+        RewriteCase{R"("{v:o}{v:X}{v:p}{v:E}")", "", {{"v"}}, "{v:o}{v:X}{v:p}{v:E}", ", v = v",
+                    {{0, Trait::Octal}, {0, Trait::UpperHex}, {0, Trait::Pointer}, {0, Trait::UpperExp}}, false},
+        // Leading zeros name the same field; the binding has none.
+        RewriteCase{R"("{007}")", "", {{}, 8}, "{_7}", ", _7 = _7.as_display()", {{7, Trait::Display}}, true},
+        RewriteCase{R"("{007}")", ", a", {{}, 2}, "{007}", ", a", {}, false},
+        // A number that names no field is one of the macro's own positional arguments.
+        RewriteCase{R"("{2} {0}")", ", extra", {{}, 2}, "{2} {_0}", ", extra, _0 = _0.as_display()",
+                    {{0, Trait::Display}}, true},
+        RewriteCase{R"("{4294967295}")", "", {{}, 1}, "{4294967295}", "", {}, false},
+        // The first occurrence decides about `as_display()`.
+        RewriteCase{R"("{n:?} {n}")", "", {{"n"}}, "{n:?} {n}", ", n = n", {{0, Trait::Debug}, {0, Trait::Display}},
+                    false},
+        RewriteCase{R"("{0:x} {0:?} {0}")", "", {{}, 1}, "{_0:x} {_0:?} {_0}", ", _0 = _0",
+                    {{0, Trait::Debug}, {0, Trait::Display}, {0, Trait::LowerHex}}, false},
+        // A trailing comma is not doubled, and only the first generated argument relies on it.
+        RewriteCase{R"("{a} {b}")", ", c,", {{"a", "b"}}, "{a} {b}",
+                    ", c, a = a.as_display(), b = b.as_display()", {{0, Trait::Display}, {1, Trait::Display}}, true},
+        RewriteCase{R"("{a}")", ", f(x,)", {{"a"}}, "{a}", ", f(x,), a = a.as_display()", {{0, Trait::Display}},
+                    true},
+        // A name the user gave keeps its placeholder, gets no second argument, and still bounds
+        // the field.
+        RewriteCase{R"("{code:?}")", ", code = 1", {{"code"}}, "{code:?}", ", code = 1", {{0, Trait::Debug}}, false},
+        RewriteCase{R"("{r#type}")", ", r#type = 1", {{"r#type"}}, "{r_type}",
+                    ", r#type = 1, r_type = r#type.as_display()", {{0, Trait::Display}}, true},
+        // Placeholders that start with anything else are copied as they stand.
+        RewriteCase{R"("{:?} { x} {} {x}")", ", a, b, c", {{"x"}}, "{:?} { x} {} {x}",
+                    ", a, b, c, x = x.as_display()", {{0, Trait::Display}}, true},
+        RewriteCase{R"("{é} {x}")", "", {{"x"}}, "{é} {x}", ", x = x.as_display()", {{0, Trait::Display}}, true},
+        // Escapes are resolved before the scan and made again for the new literal.
+        RewriteCase{R"("tab\t{x}\n\"q\"")", "", {{"x"}}, "tab\t{x}\n\"q\"", ", x = x.as_display()",
+                    {{0, Trait::Display}}, true},
+        RewriteCase{R"(r"raw {x}")", "", {{"x"}}, "raw {x}", ", x = x.as_display()", {{0, Trait::Display}}, true},
+        // Text that cannot become an identifier is left for the compiler to report.
+        RewriteCase{R"("{r#} {x}")", "", {{"x"}}, "{r#} {x}", ", x = x.as_display()", {{0, Trait::Display}}, true},
+        RewriteCase{R"("{r#self}")", "", {{"x"}}, "{r#self}", "", {}, false},
+        RewriteCase{R"("{r#_}{r#9}")", "", {{"x"}}, "{r#_}{r#9}", "", {}, false},
+        // Keywords are accepted as plain names; `r` alone is an ordinary name.
+        RewriteCase{R"("{self} {r}")", "", {{"r"}}, "{self} {r}", ", self = self, r = r.as_display()",
+                    {{0, Trait::Display}}, true},
+        // A placeholder naming no field needs no closing brace.
+        RewriteCase{R"("{other")", "", {{"x"}}, "{other", ", other = other", {}, false},
+        RewriteCase{R"("a }} b")", "", {{"x"}}, "a }} b", "", {}, false}));
+
+struct StopCase {
+    const char* format;
+    Owner owner;
+};
+
+class FmtStopEarly : public ::testing::TestWithParam<StopCase> {};
+
+// The compiler reports these when it expands the write macro, so the record keeps what the
+// user wrote; only the choice of the write macro changes.
+TEST_P(FmtStopEarly, KeepsParsedRecord) {
+    const StopCase& c = GetParam();
+    Display d = parsed(c.format, ", a");
+    d.uses_as_display = true;
+    d.placeholder_bounds = {{5, Trait::Octal}};
+    Display before = d;
+    expand_shorthand(d, fields_of(c.owner));
+    EXPECT_EQ(to_text(d.format_string), to_text(before.format_string));
+    EXPECT_EQ(d.format_string.span, before.format_string.span);
+    EXPECT_EQ(to_text(d.arguments), to_text(before.arguments));
+    EXPECT_TRUE(d.uses_as_display);
+    EXPECT_EQ(d.placeholder_bounds, before.placeholder_bounds);
+    EXPECT_TRUE(d.needs_write_macro);
+}
+
+TEST_P(FmtStopEarly, RaisesWriteMacroWithoutArguments) {
+    const StopCase& c = GetParam();
+    Display d = parsed(c.format, "");
+    ASSERT_FALSE(d.needs_write_macro);
+    expand_shorthand(d, fields_of(c.owner));
+    EXPECT_TRUE(d.needs_write_macro);
+    EXPECT_EQ(to_text(d.format_string), testkit::canon(c.format));
+    EXPECT_TRUE(d.arguments.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, FmtStopEarly,
+                         ::testing::Values(StopCase{R"("oops {")", {{"x"}}}, StopCase{R"("{x} oops {")", {{"x"}}},
+                                           StopCase{R"("{4294967296}")", {{}, 1}},
+                                           StopCase{R"("{x} {99999999999999999999}")", {{"x"}}},
+                                           StopCase{R"("{x")", {{"x"}}}, StopCase{R"("{0:?")", {{}, 1}},
+                                           StopCase{R"("{x} {y:?")", {{"x", "y"}}}));
+
+TEST(FmtWriteMacro, PlainTextStaysOnWriteStr) {
+    Display d = parsed(R"("plain \"text\"")", "");
+    const Span span = d.format_string.span;
+    expand_shorthand(d, fields_of({{"x"}}));
+    EXPECT_FALSE(d.needs_write_macro);
+    EXPECT_EQ(value_of(d), "plain \"text\"");
+    EXPECT_EQ(d.format_string.span, span);
+    EXPECT_TRUE(d.arguments.empty());
+    EXPECT_FALSE(d.uses_as_display);
+    EXPECT_TRUE(d.placeholder_bounds.empty());
+}
+
+TEST(FmtWriteMacro, ClosingBraceAloneNeedsWriteMacro) {
+    Display d = parsed(R"("a }} b")", "");
+    expand_shorthand(d, {});
+    EXPECT_TRUE(d.needs_write_macro);
+    EXPECT_EQ(value_of(d), "a }} b");
+    EXPECT_TRUE(d.arguments.empty());
+}
+
+TEST(FmtWriteMacro, ArgumentsKeepWriteMacro) {
+    Display d = parsed(R"("plain")", ", x");
+    expand_shorthand(d, {});
+    EXPECT_TRUE(d.needs_write_macro);
+    EXPECT_EQ(to_text(d.arguments), testkit::canon(", x"));
+}
+
+TEST(FmtBinding, NamedBindingTakesLiteralSpanPositionalToo) {
+    Display d = parsed(R"("{a}{0}")", "");
+    std::vector<Field> fields = fields_of({{"a"}});
+    Field positional;
+    positional.member.index = 0;
+    positional.member.span = 99;
+    fields.push_back(positional);
+    const Span span = d.format_string.span;
+    expand_shorthand(d, fields);
+    EXPECT_EQ(value_of(d), "{a}{_0}");
+    EXPECT_EQ(d.placeholder_bounds, (Bounds{{0, Trait::Display}, {1, Trait::Display}}));
+    for (const TokenTree& t : d.arguments.trees) EXPECT_EQ(t.span, span) << to_text(t);
+}
+
+TEST(FmtBinding, RawArgumentNameIsPlainIdentifier) {
+    Display d = parsed(R"("{r#type}")", "");
+    expand_shorthand(d, fields_of({{"r#type"}}));
+    ASSERT_GE(d.arguments.size(), 4u);
+    EXPECT_FALSE(d.arguments.trees[1].raw);
+    EXPECT_EQ(d.arguments.trees[1].text, "r_type");
+    EXPECT_TRUE(d.arguments.trees[3].raw);
+    EXPECT_EQ(d.arguments.trees[3].text, "type");
+}
+
+TEST(FmtBinding, RawFieldIsNotThePlainName) {
+    // `r#type` and `type` are different members; a placeholder naming neither field gets an
+    // argument but no bound.
+    Display d = parsed(R"("{type}")", "");
+    expand_shorthand(d, fields_of({{"r#type"}}));
+    EXPECT_EQ(to_text(d.arguments), testkit::canon(", type = type"));
+    EXPECT_TRUE(d.placeholder_bounds.empty());
+}
+
+TEST(FmtTakeInt, TakesTheDigitRun) {
+    struct Case {
+        const char* text;
+        const char* digits;
+        const char* rest;
+    } cases[] = {{"123abc", "123", "abc"}, {"007}", "007", "}"}, {"42", "42", ""}, {"x1", "", "x1"}, {"", "", ""},
+                 {"9:?}", "9", ":?}"}};
+    for (const Case& c : cases) {
+        std::string_view cursor = c.text;
+        EXPECT_EQ(take_int(cursor), c.digits) << c.text;
+        EXPECT_EQ(cursor, c.rest) << c.text;
+    }
+}
+
+TEST(FmtTakeIdent, TakesOneIdentifier) {
+    struct Case {
+        const char* text;
+        const char* ident;  // canonical text
+        bool raw;
+        const char* rest;
+    } cases[] = {{"abc_1:?}", "abc_1", false, ":?}"}, {"r#type}", "r#type", true, "}"}, {"_}", "_", false, "}"},
+                 {"self}", "self", false, "}"},      {"r}", "r", false, "}"},             {"x", "x", false, ""},
+                 {"r#loop.x}", "r#loop", true, ".x}"}};
+    for (const Case& c : cases) {
+        std::string_view cursor = c.text;
+        std::optional<TokenTree> ident = take_ident(cursor, 42);
+        ASSERT_TRUE(ident.has_value()) << c.text;
+        EXPECT_EQ(to_text(*ident), c.ident) << c.text;
+        EXPECT_EQ(ident->raw, c.raw) << c.text;
+        EXPECT_EQ(ident->span, 42u) << c.text;
+        EXPECT_EQ(cursor, c.rest) << c.text;
+    }
+}
+
+TEST(FmtTakeIdent, RefusesTextThatIsNoIdentifier) {
+    for (const char* text : {"r#}", "r#", "r#self}", "r#Self", "r#super}", "r#crate", "r#_}", "r#1x}", "1x"}) {
+        std::string_view cursor = text;
+        EXPECT_FALSE(take_ident(cursor, 1).has_value()) << text;
+        EXPECT_EQ(cursor, text);
+    }
+}
+
+}  // namespace
+}  // namespace faultline
