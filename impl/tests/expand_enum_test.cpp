@@ -15,15 +15,7 @@ using testkit::ParsedInput;
 std::string text(const TokenStream& stream) { return to_text(stream); }
 std::string expected(const std::string& source) { return text(testkit::tokens(source)); }
 
-std::vector<TokenStream> split_items(const TokenStream& out) {
-    std::vector<TokenStream> items(1);
-    for (const TokenTree& t : out.trees) {
-        items.back().push(t);
-        if (t.is_group() && t.delim == Delimiter::Brace) items.emplace_back();
-    }
-    items.pop_back();
-    return items;
-}
+using testkit::split_items;
 
 std::vector<std::string> texts(const std::vector<TokenStream>& items) {
     std::vector<std::string> result;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
@@ -33,6 +34,26 @@ struct ParsedInput {
     std::string text(const SyntaxError& error) const { return source.slice(error.start, error.end); }
     std::string text(const NodeSpan& span) const { return source.slice(span.first, span.last); }
 };
+
+// One type parsed from source text; throws on a parse error.
+inline Type parse_type(const std::string& text) {
+    TokenBuffer buffer(tokens(text));
+    Parser parser(buffer.begin());
+    Result<Type> ty = syntax::parse_type(parser);
+    if (!ty.ok()) throw std::runtime_error("type parse error: " + ty.error().message);
+    return std::move(ty).value();
+}
+
+// The derive's output split into its items (each ends with its body's brace group).
+inline std::vector<TokenStream> split_items(const TokenStream& out) {
+    std::vector<TokenStream> items(1);
+    for (const TokenTree& t : out.trees) {
+        items.back().push(t);
+        if (t.is_group() && t.delim == Delimiter::Brace) items.emplace_back();
+    }
+    items.pop_back();
+    return items;
+}
 
 }  // namespace testkit
 }  // namespace faultline

@@ -175,13 +175,7 @@ TEST(ValidRules, WellFormedInputsPass) {
     }
 }
 
-Type type_of(const std::string& text) {
-    TokenBuffer buffer(testkit::tokens(text));
-    Parser parser(buffer.begin());
-    Result<Type> ty = syntax::parse_type(parser);
-    if (!ty.ok()) throw std::runtime_error("type parse error: " + ty.error().message);
-    return std::move(ty).value();
-}
+Type type_of(const std::string& text) { return testkit::parse_type(text); }
 
 TEST(ValidLifetimes, NonStaticLifetimeInTheLastSegmentOrReference) {
     struct Case {

@@ -195,10 +195,10 @@ fn error_types_declared_by_macro_rules() {
 
 mod fmt_error_in_scope {
     // `Error` here is the formatting error, not the trait or the derive.
-    use faultline::Error as ThisError;
+    use faultline::Error as DeriveError;
     use std::fmt::Error;
 
-    #[derive(ThisError, Debug)]
+    #[derive(DeriveError, Debug)]
     #[error("formatting failed")]
     pub struct Failure {
         #[from]
