@@ -58,13 +58,14 @@ struct Encoder {
 
 impl Encoder {
     fn span(&mut self, span: Span) {
-        let index = self.spans.len() as u32;
+        let index = u32::try_from(self.spans.len()).expect("more than 4 billion tokens in one derive input");
         self.spans.push(span);
         self.bytes.extend_from_slice(&index.to_le_bytes());
     }
 
     fn text(&mut self, text: &str) {
-        self.bytes.extend_from_slice(&(text.len() as u32).to_le_bytes());
+        let len = u32::try_from(text.len()).expect("a token longer than 4 GiB");
+        self.bytes.extend_from_slice(&len.to_le_bytes());
         self.bytes.extend_from_slice(text.as_bytes());
     }
 
