@@ -134,10 +134,12 @@ impl Compiler {
         }
         let probe = Command::new(&program).arg(if msvc { "/?" } else { "--version" }).stdout(Stdio::null()).stderr(Stdio::null()).status();
         if probe.is_err() {
-            panic!(
-                "faultline needs a C++17 compiler to build its derive, and `{}` was not found: install one (g++ or clang++, or MSVC on Windows) or set CXX to its path",
+            // One plain sentence, not a panic with a backtrace: this is the user's setup.
+            eprintln!(
+                "error: faultline needs a C++17 compiler to build its derive, and `{}` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
                 program.to_string_lossy()
             );
+            std::process::exit(1);
         }
         Compiler { program, args }
     }
