@@ -35,7 +35,11 @@ struct TemplateReader {
             if (c == '$' && is_ident_start(p[1])) {
                 const char* s = ++p;
                 while (is_ident_char(*p)) ++p;
-                out.append(hole(std::string(s, p)).tokens);
+                const Hole& h = hole(std::string(s, p));
+                if (h.stream)
+                    out.append(*h.stream);
+                else
+                    out.push(*h.tree);
             } else if (is_ident_start(c)) {
                 const char* s = p;
                 while (is_ident_char(*p)) ++p;

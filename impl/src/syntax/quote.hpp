@@ -13,11 +13,14 @@
 
 namespace faultline {
 
+// Refers to its tokens rather than holding a copy: holes live only for the call they are
+// written in, and arguments made on the spot live as long (to the end of that statement).
 struct Hole {
     const char* name;
-    TokenStream tokens;
-    Hole(const char* n, TokenStream t) : name(n), tokens(std::move(t)) {}
-    Hole(const char* n, TokenTree t) : name(n) { tokens.push(std::move(t)); }
+    const TokenStream* stream = nullptr;
+    const TokenTree* tree = nullptr;
+    Hole(const char* n, const TokenStream& t) : name(n), stream(&t) {}
+    Hole(const char* n, const TokenTree& t) : name(n), tree(&t) {}
 };
 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes = {}, Span span = CALL_SITE);
