@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
+#include "flat_set.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
@@ -26,7 +26,7 @@ struct Display {
     TokenStream arguments;    // empty, or starts with the comma after the format string
     bool needs_write_macro = false;
     bool uses_as_display = false;
-    std::set<std::pair<std::size_t, Trait>> placeholder_bounds;
+    FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
 };
 
 // `::core::write!(__formatter, "..." , args)` or `__formatter.write_str("...")`.

@@ -109,7 +109,7 @@ TokenTree only_field_binding(const Variant& variant) {
 
 TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
     TokenStream display;
-    std::set<std::pair<std::size_t, Trait>> pairs;
+    FlatSet<std::pair<std::size_t, Trait>> pairs;
     if (variant.attrs.display) {
         display = render_display(*variant.attrs.display);
         pairs = variant.attrs.display->placeholder_bounds;
@@ -117,7 +117,7 @@ TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBou
         // Validation leaves only transparent variants without a display record here.
         display = quote("::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
                         {{"ONLY_FIELD", only_field_binding(variant)}});
-        pairs.emplace(0, Trait::Display);
+        pairs.insert({0, Trait::Display});
     }
     for (const auto& pair : pairs) {
         if (pair.first >= variant.fields.size())

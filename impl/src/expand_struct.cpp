@@ -107,11 +107,11 @@ TokenStream impl_struct(Struct input) {
 
     TokenStream display_impl;
     {
-        std::set<std::pair<std::size_t, Trait>> display_pairs;
+        FlatSet<std::pair<std::size_t, Trait>> display_pairs;
         TokenStream body;
         TokenStream allow_deprecated;
         if (input.attrs.transparent) {
-            display_pairs.emplace(0, Trait::Display);
+            display_pairs.insert({0, Trait::Display});
             body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
                          {{"ONLY_FIELD", local::only_field(input).member.token()}});
             allow_deprecated = quote("#[allow(deprecated)]");

@@ -3,7 +3,6 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <map>
 #include <utility>
 
 #include "syntax/parse.hpp"
@@ -80,10 +79,15 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
         Parser input(buffer.begin());
         explicit_args = explicit_named_args(input);
     }
-    std::set<std::string>& explicit_set = explicit_args.explicit_names;
+    FlatSet<std::string>& explicit_set = explicit_args.explicit_names;
 
-    std::map<std::string, std::size_t> member_index;
-    for (std::size_t i = 0; i < fields.size(); ++i) member_index.emplace(fmt_local::member_key(fields[i].member), i);
+    // Key and position; with a repeated name the first field's position sorts first.
+    FlatSet<std::pair<std::string, std::size_t>> member_index;
+    for (std::size_t i = 0; i < fields.size(); ++i) member_index.insert({fmt_local::member_key(fields[i].member), i});
+    auto find_member = [&member_index](const std::string& key) -> const std::pair<std::string, std::size_t>* {
+        const auto* found = member_index.find_not_less({key, 0});
+        return found != member_index.end() && found->first == key ? found : nullptr;
+    };
 
     const Span span = display.format_string.span;
     Result<std::string> value = syntax::string_value(display.format_string);
@@ -96,7 +100,7 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
     TokenStream arguments = display.arguments;
     bool trailing_comma = fmt_local::ends_with_comma(display.arguments);
     bool as_display = false;
-    std::set<std::pair<std::size_t, Trait>> bounds;
+    FlatSet<std::pair<std::size_t, Trait>> bounds;
 
     if (source.find('}') != std::string::npos) display.needs_write_macro = true;
 
@@ -121,7 +125,7 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
             if (!position) return;
             member.index = *position;
             member.span = span;
-            if (member_index.count(fmt_local::member_key(member)) == 0) {
+            if (!find_member(fmt_local::member_key(member))) {
                 // One of the macro's own positional arguments.
                 output += digits;
                 continue;
@@ -134,19 +138,19 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
             continue;
         }
 
-        auto field = member_index.find(fmt_local::member_key(member));
-        bool is_field = field != member_index.end();
+        const auto* field = find_member(fmt_local::member_key(member));
+        bool is_field = field != nullptr;
         if (is_field) {
             std::size_t close = cursor.find('}');
             if (close == std::string_view::npos) return;
-            bounds.emplace(field->second, fmt_local::trait_of_spec(cursor.substr(0, close)));
+            bounds.insert({field->second, fmt_local::trait_of_spec(cursor.substr(0, close))});
         }
 
         TokenTree binding = member.named() ? *member.ident : make_ident("_" + std::to_string(member.index), span);
         TokenTree name = binding.raw ? make_ident("r_" + binding.text, span) : binding;
         output += name.ident_text();
 
-        if (!explicit_set.insert(name.ident_text()).second) continue;
+        if (!explicit_set.insert(name.ident_text())) continue;
         if (!trailing_comma) arguments.push(make_punct(',', Spacing::Alone, span));
         arguments.push(name);
         arguments.push(make_punct('=', Spacing::Alone, span));

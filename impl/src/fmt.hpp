@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +25,7 @@ std::string take_int(std::string_view& cursor);
 std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
 
 struct FmtArguments {
-    std::set<std::string> explicit_names;  // identifier texts, `r#` included
+    FlatSet<std::string> explicit_names;  // identifier texts, `r#` included
 };
 
 FmtArguments explicit_named_args(Parser& input);

@@ -12,12 +12,12 @@ namespace generics_local {
 // Only path types are looked into: a parameter behind a reference, in a tuple or in a
 // trait object does not need the bound on its own for the generated code to compile, and
 // adding one could reject types the user meant to accept.
-void crawl(const std::set<std::string>& names, const Type& ty, bool& found) {
+void crawl(const FlatSet<std::string>& names, const Type& ty, bool& found) {
     if (ty.kind != TypeKind::Path) return;
     const syntax::Path& path = ty.path;
     if (!ty.qself && !path.leading_colon && path.segments.size() == 1 &&
         path.segments[0].args_kind == syntax::PathArgsKind::None &&
-        names.count(path.segments[0].ident.ident_text()) != 0)
+        names.contains(path.segments[0].ident.ident_text()))
         found = true;
     for (const syntax::PathSegment& segment : path.segments) {
         if (segment.args_kind != syntax::PathArgsKind::Angle) continue;
@@ -41,13 +41,17 @@ bool ParamsInScope::intersects(const Type& ty) const {
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
     std::string key = to_text(ty);
-    auto it = bounds_.find(key);
-    if (it == bounds_.end()) {
-        order_.emplace_back(key, ty);
-        it = bounds_.emplace(key, Entry{}).first;
+    const auto* found = index_.find_not_less({key, 0});
+    std::size_t position;
+    if (found != index_.end() && found->first == key) {
+        position = found->second;
+    } else {
+        position = entries_.size();
+        entries_.push_back(Entry{ty, {}, {}});
+        index_.insert({std::move(key), position});
     }
-    Entry& entry = it->second;
-    if (entry.seen.insert(to_text(bound)).second) entry.bounds.push_back(bound);
+    Entry& entry = entries_[position];
+    if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
 }
 
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
@@ -57,9 +61,8 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
     } else {
         clause.where_token = make_ident("where");
     }
-    for (const auto& ordered : order_) {
-        const Entry& entry = bounds_.at(ordered.first);
-        TokenStream tokens = ordered.second;
+    for (const Entry& entry : entries_) {
+        TokenStream tokens = entry.ty;
         tokens.push(make_punct(':'));
         for (std::size_t i = 0; i < entry.bounds.size(); ++i) {
             if (i) tokens.push(make_punct('+'));

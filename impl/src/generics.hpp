@@ -2,8 +2,6 @@
 // predicates a generated impl needs on top of the user's own.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +12,7 @@
 namespace faultline {
 
 struct ParamsInScope {
-    std::set<std::string> names;  // identifier texts of the type parameters
+    FlatSet<std::string> names;  // identifier texts of the type parameters
 
     explicit ParamsInScope(const Generics& generics);
     bool intersects(const Type& ty) const;
@@ -32,11 +30,13 @@ class InferredBounds {
 
    private:
     struct Entry {
-        std::set<std::string> seen;
+        TokenStream ty;  // as first inserted
+        FlatSet<std::string> seen;
         std::vector<TokenStream> bounds;
     };
-    std::map<std::string, Entry> bounds_;
-    std::vector<std::pair<std::string, TokenStream>> order_;
+    std::vector<Entry> entries_;  // in the order of first insertion
+    // Each bounded type's text and its position in `entries_`.
+    FlatSet<std::pair<std::string, std::size_t>> index_;
 };
 
 }  // namespace faultline

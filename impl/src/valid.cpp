@@ -2,7 +2,6 @@
 // checked in a fixed order and the first one broken is the only one reported.
 #include "valid.hpp"
 
-#include <set>
 #include <string>
 
 #include "prop.hpp"
@@ -55,11 +54,11 @@ Status validate(const Enum& e) {
     }
     // Two `From` impls for the same source type would collide. Types are compared as
     // written, so `io::Error` and `std::io::Error` pass here and meet the compiler.
-    std::set<std::string> from_types;
+    FlatSet<std::string> from_types;
     for (const Variant& variant : e.variants) {
         const Field* from = variant.from_field();
         if (!from) continue;
-        if (!from_types.insert(to_text(from->field_type->tokens)).second)
+        if (!from_types.insert(to_text(from->field_type->tokens)))
             return valid_local::over_node(from->node->span,
                                           "cannot derive From because another variant has the same source type");
     }

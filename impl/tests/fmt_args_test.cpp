@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
+#include "flat_set.hpp"
 #include "fmt.hpp"
 #include "testkit.hpp"
 
 namespace faultline {
 namespace {
 
-using Names = std::set<std::string>;
+using Names = FlatSet<std::string>;
 
 struct NamesCase {
     const char* arguments;

@@ -11,7 +11,7 @@
 namespace faultline {
 namespace {
 
-using Bounds = std::set<std::pair<std::size_t, Trait>>;
+using Bounds = FlatSet<std::pair<std::size_t, Trait>>;
 
 // The owner's fields: a name per named field, or `positional` unnamed ones.
 struct Owner {

@@ -60,7 +60,7 @@ TEST(GenericsParamsInScope, IntersectsOnlyThroughPathTypes) {
 TEST(GenericsParamsInScope, HoldsTypeParametersOnly) {
     Parsed parsed("struct S<'a, T: Clone + 'a, const N: usize, U = u8> where T: Copy { f: u8 }");
     ParamsInScope scope(parsed.input.generics);
-    EXPECT_EQ(scope.names, (std::set<std::string>{"T", "U"}));
+    EXPECT_EQ(scope.names, (FlatSet<std::string>{"T", "U"}));
 
     Parsed lifetimes_only("struct S<'a, 'b: 'a> { f: &'a T }");
     EXPECT_TRUE(ParamsInScope(lifetimes_only.input.generics).names.empty());
