@@ -16,12 +16,15 @@ TokenTree Member::token() const {
 Result<Input> input_from_syntax(const DeriveInput& node) {
     switch (node.kind) {
         case syntax::DataKind::Struct: {
-            TRY(Struct s, Struct::from_syntax(node));
-            return Input(std::move(s));
+            Input input;
+            TRY(input.struct_model, Struct::from_syntax(node));
+            return input;
         }
         case syntax::DataKind::Enum: {
-            TRY(Enum e, Enum::from_syntax(node));
-            return Input(std::move(e));
+            Input input;
+            input.is_enum = true;
+            TRY(input.enum_model, Enum::from_syntax(node));
+            return input;
         }
         default:
             return error_spanned(node.span.first, node.span.last, "union as errors are not supported");

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "attr.hpp"
@@ -91,7 +90,13 @@ struct Enum {
     bool has_backtrace() const;
 };
 
-using Input = std::variant<Struct, Enum>;
+// The model of a struct or of an enum; the other record stays empty. A tag rather than a
+// std::variant, whose machinery costs more to compile than all the uses of it here.
+struct Input {
+    bool is_enum = false;
+    Struct struct_model;  // when !is_enum
+    Enum enum_model;      // when is_enum
+};
 
 Result<Input> input_from_syntax(const DeriveInput& node);
 

@@ -17,8 +17,8 @@ TokenStream derive(const DeriveInput& input) {
 Result<TokenStream> try_expand(const DeriveInput& input) {
     TRY(Input model, input_from_syntax(input));
     TRY_STATUS(validate(model));
-    if (auto* s = std::get_if<Struct>(&model)) return impl_struct(std::move(*s));
-    return impl_enum(std::move(std::get<Enum>(model)));
+    if (model.is_enum) return impl_enum(std::move(model.enum_model));
+    return impl_struct(std::move(model.struct_model));
 }
 
 TokenStream fallback(const DeriveInput& input, SyntaxError error) {

@@ -26,8 +26,8 @@ const Field* first_with_source(const std::vector<Field>& fields) {
 }  // namespace valid_local
 
 Status validate(const Input& input) {
-    if (const Struct* s = std::get_if<Struct>(&input)) return validate(*s);
-    return validate(std::get<Enum>(input));
+    if (input.is_enum) return validate(input.enum_model);
+    return validate(input.struct_model);
 }
 
 Status validate(const Struct& s) {

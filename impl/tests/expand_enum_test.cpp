@@ -58,7 +58,8 @@ struct EnumModel {
     explicit EnumModel(const std::string& text) : parsed(text) {
         Result<Input> input = input_from_syntax(parsed.input);
         if (!input.ok()) throw std::runtime_error("model error: " + input.error().message + " in: " + text);
-        model = std::get<Enum>(std::move(input).value());
+        if (!input.value().is_enum) throw std::runtime_error("not an enum: " + text);
+        model = std::move(input).value().enum_model;
     }
     std::vector<TokenStream> expand() { return split_items(impl_enum(std::move(model))); }
     std::string span_text(Span span) const { return parsed.text(span); }

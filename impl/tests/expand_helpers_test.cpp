@@ -74,7 +74,8 @@ struct StructModel {
     explicit StructModel(const std::string& text) : parsed(text) {
         Result<Input> input = input_from_syntax(parsed.input);
         if (!input.ok()) throw std::runtime_error("model error: " + input.error().message);
-        model = std::get<Struct>(std::move(input).value());
+        if (input.value().is_enum) throw std::runtime_error("not a struct: " + text);
+        model = std::move(input).value().struct_model;
     }
 };
 

@@ -25,7 +25,8 @@ struct Expansion {
     explicit Expansion(const std::string& text) : parsed(text) {
         Result<Input> input = input_from_syntax(parsed.input);
         if (!input.ok()) throw std::runtime_error("model error: " + input.error().message + " in: " + text);
-        out = impl_struct(std::get<Struct>(std::move(input).value()));
+        if (input.value().is_enum) throw std::runtime_error("not a struct: " + text);
+        out = impl_struct(std::move(input).value().struct_model);
         items = split_items(out);
     }
 
@@ -303,7 +304,7 @@ TEST(ExpandStruct, DisplayBoundsFollowPlaceholderPairsInOrder) {
     ParsedInput parsed("#[error(\"x\")] struct E<T, U> { a: T, b: Vec<U>, c: u8 }");
     Result<Input> input = input_from_syntax(parsed.input);
     ASSERT_TRUE(input.ok());
-    Struct s = std::get<Struct>(std::move(input).value());
+    Struct s = std::move(input).value().struct_model;
     ASSERT_TRUE(s.attrs.display.has_value());
     s.attrs.display->placeholder_bounds = {
         {2, Trait::Display}, {1, Trait::LowerHex}, {0, Trait::Display}, {0, Trait::Debug}, {1, Trait::LowerHex}};
@@ -321,7 +322,7 @@ TEST(ExpandStruct, AsDisplayImportOpensTheFmtBody) {
     ParsedInput parsed("#[error(\"x\")] struct E(u8);");
     Result<Input> input = input_from_syntax(parsed.input);
     ASSERT_TRUE(input.ok());
-    Struct s = std::get<Struct>(std::move(input).value());
+    Struct s = std::move(input).value().struct_model;
     s.attrs.display->uses_as_display = true;
     TokenStream out = impl_struct(std::move(s));
     const TokenStream* body = fn_body(out, "fmt");

@@ -44,7 +44,7 @@ TEST(ModelStruct, RecordsNameGenericsAndFields) {
     ParsedInput p("struct E<T> { #[from] a: T, b: u8, c: Vec<T>, d: &'static str }");
     Result<Input> model = input_from_syntax(p.input);
     ASSERT_TRUE(model.ok()) << model.error().message;
-    const Struct* s = std::get_if<Struct>(&model.value());
+    const Struct* s = model.value().is_enum ? nullptr : &model.value().struct_model;
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->name.text, "E");
     EXPECT_EQ(s->generics, &p.input.generics);
@@ -67,8 +67,8 @@ TEST(ModelStruct, EmptyFieldLists) {
         ParsedInput p(input);
         Result<Input> model = input_from_syntax(p.input);
         ASSERT_TRUE(model.ok()) << model.error().message;
-        ASSERT_TRUE(std::holds_alternative<Struct>(model.value()));
-        EXPECT_TRUE(std::get<Struct>(model.value()).fields.empty());
+        ASSERT_FALSE(model.value().is_enum);
+        EXPECT_TRUE(model.value().struct_model.fields.empty());
     }
 }
 
@@ -76,7 +76,8 @@ TEST(ModelEnum, EmptyVariantListAndUnitVariants) {
     ParsedInput none("enum E {}");
     Result<Input> model = input_from_syntax(none.input);
     ASSERT_TRUE(model.ok());
-    EXPECT_TRUE(std::get<Enum>(model.value()).variants.empty());
+    ASSERT_TRUE(model.value().is_enum);
+    EXPECT_TRUE(model.value().enum_model.variants.empty());
 
     ParsedInput p("enum E { A, B {}, C(), D = 4 }");
     Result<Enum> e = Enum::from_syntax(p.input);
