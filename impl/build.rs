@@ -84,21 +84,25 @@ fn jobs() -> usize {
 
 // The engine compiles fastest as a few large units rather than one per file: most of a
 // small unit's time goes to the standard headers it shares with every other unit. One
-// unit per available job, sources dealt out by size so the units finish together.
+// unit per available job, each a run of neighbouring sources (in path order) of about
+// the same total size: neighbours share the most headers and inline code, which a unit
+// compiles once for all of its files, so a directory's files stay together.
 fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf> {
     let count = jobs.min(UNITS_MAX).min(sources.len()).max(1);
-    let mut sized: Vec<(u64, &PathBuf)> =
-        sources.iter().map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s)).collect();
-    sized.sort_by(|a, b| b.0.cmp(&a.0).then(a.1.cmp(b.1)));
-    let mut buckets: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-    for (size, source) in sized {
-        let lightest = buckets.iter_mut().min_by_key(|b| b.0).unwrap();
-        lightest.0 += size;
-        lightest.1.push(source);
+    let sizes: Vec<u64> = sources.iter().map(|s| fs::metadata(s).map(|m| m.len()).unwrap_or(0)).collect();
+    let total = sizes.iter().sum::<u64>().max(1);
+    let mut buckets: Vec<Vec<&PathBuf>> = vec![Vec::new(); count];
+    let mut before = 0u64;
+    for (source, size) in sources.iter().zip(&sizes) {
+        // The unit whose share holds the middle of this file.
+        let middle = u128::from(before) + u128::from(*size) / 2;
+        let unit = ((middle * count as u128) / u128::from(total)) as usize;
+        buckets[unit.min(count - 1)].push(source);
+        before += size;
     }
+    buckets.retain(|b| !b.is_empty());
     let mut units = Vec::new();
-    for (i, (_, mut files)) in buckets.into_iter().enumerate() {
-        files.sort();
+    for (i, files) in buckets.into_iter().enumerate() {
         let mut text = String::new();
         for file in files {
             text.push_str(&format!("#include \"{}\"\n", file.display().to_string().replace('\\', "/")));
