@@ -3,6 +3,7 @@
 
 use std::env;
 use std::ffi::OsString;
+use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
@@ -51,9 +52,7 @@ fn main() {
             eprintln!("C++ compilation of {} failed:\n{}", unit.display(), String::from_utf8_lossy(&output.stderr));
         }
     }
-    if failed {
-        panic!("the faultline C++ engine failed to compile (see the compiler output above)");
-    }
+    assert!(!failed, "the faultline C++ engine failed to compile (see the compiler output above)");
 
     let library = if msvc { out_dir.join("faultline_engine.lib") } else { out_dir.join("libfaultline_engine.a") };
     archive(&library, &objects, msvc);
@@ -89,7 +88,7 @@ fn jobs() -> usize {
 // compiles once for all of its files, so a directory's files stay together.
 fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf> {
     let count = jobs.min(UNITS_MAX).min(sources.len()).max(1);
-    let sizes: Vec<u64> = sources.iter().map(|s| fs::metadata(s).map(|m| m.len()).unwrap_or(0)).collect();
+    let sizes: Vec<u64> = sources.iter().map(|s| fs::metadata(s).map_or(0, |m| m.len())).collect();
     let total = sizes.iter().sum::<u64>().max(1);
     let mut buckets: Vec<Vec<&PathBuf>> = vec![Vec::new(); count];
     let mut before = 0u64;
@@ -105,7 +104,7 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf>
     for (i, files) in buckets.into_iter().enumerate() {
         let mut text = String::new();
         for file in files {
-            text.push_str(&format!("#include \"{}\"\n", file.display().to_string().replace('\\', "/")));
+            let _ = writeln!(text, "#include \"{}\"", file.display().to_string().replace('\\', "/"));
         }
         let unit = out_dir.join(format!("engine{i}.cpp"));
         // Only rewrite when changed, so the compiler's dependency tracking stays quiet.

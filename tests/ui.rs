@@ -6,6 +6,7 @@
 //! `FAULTLINE_UI=overwrite cargo test --test ui` rewrites the expected files.
 
 use std::collections::BTreeMap;
+use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
@@ -40,10 +41,11 @@ fn main() {
         root.display().to_string()
     );
     for case in &cases {
-        manifest.push_str(&format!(
+        let _ = write!(
+            manifest,
             "\n[[bin]]\nname = {case:?}\npath = {:?}\n",
             ui_dir.join(format!("{case}.rs")).display().to_string()
-        ));
+        );
     }
     write_if_changed(&crate_dir.join("Cargo.toml"), &manifest);
 
@@ -75,7 +77,7 @@ fn main() {
     let overwrite = std::env::var("FAULTLINE_UI").is_ok_and(|v| v == "overwrite");
     let (mut passed, mut failed) = (0, 0);
     for case in &cases {
-        let actual = diagnostics.get(case).map(String::as_str).unwrap_or("").trim_end().to_owned();
+        let actual = diagnostics.get(case).map_or("", String::as_str).trim_end().to_owned();
         let expected_path = ui_dir.join(format!("{case}.stderr"));
         let expected = fs::read_to_string(&expected_path).map(|s| s.replace("\r\n", "\n").trim_end().to_owned());
         if overwrite {

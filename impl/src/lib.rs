@@ -18,6 +18,12 @@ const TAG_LITERAL: u8 = 2;
 const TAG_GROUP: u8 = 3;
 const TAG_END: u8 = 4;
 
+/// `#[derive(Error)]`: `std::error::Error`, `Display` and `From` for a struct or enum.
+///
+/// # Panics
+///
+/// Only on an internal fault of the engine, with its message; the compiler reports it as
+/// a failed derive. Misused attributes are compile errors, not panics.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     let mut encoder = Encoder { bytes: Vec::new(), spans: vec![Span::call_site()] };
@@ -25,12 +31,8 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     encoder.bytes.push(TAG_END);
 
     let (status, output) = call_engine(&encoder.bytes);
-    if status != 0 {
-        if output.is_empty() {
-            panic!("internal error in the faultline derive");
-        }
-        panic!("{}", String::from_utf8_lossy(&output));
-    }
+    assert!(status == 0 || !output.is_empty(), "internal error in the faultline derive");
+    assert!(status == 0, "{}", String::from_utf8_lossy(&output));
     match decode(&output, &encoder.spans) {
         Ok(tokens) => tokens,
         Err(message) => panic!("internal error: {message}"),
@@ -76,15 +78,12 @@ impl Encoder {
                     self.bytes.push(TAG_IDENT);
                     self.span(ident.span());
                     let text = ident.to_string();
-                    match text.strip_prefix("r#") {
-                        Some(bare) => {
-                            self.bytes.push(1);
-                            self.text(bare);
-                        }
-                        None => {
-                            self.bytes.push(0);
-                            self.text(&text);
-                        }
+                    if let Some(bare) = text.strip_prefix("r#") {
+                        self.bytes.push(1);
+                        self.text(bare);
+                    } else {
+                        self.bytes.push(0);
+                        self.text(&text);
                     }
                 }
                 TokenTree::Punct(punct) => {
