@@ -39,18 +39,7 @@ std::vector<std::string> headers(const std::vector<TokenStream>& items) {
     return result;
 }
 
-const TokenStream* fn_body(const TokenStream& stream, const char* name) {
-    const auto& t = stream.trees;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i].is_ident("fn") && i + 1 < t.size() && t[i + 1].is_ident(name)) {
-            for (std::size_t j = i + 2; j < t.size(); ++j)
-                if (t[j].is_group() && t[j].delim == Delimiter::Brace) return &t[j].stream();
-        }
-        if (t[i].is_group())
-            if (const TokenStream* found = fn_body(t[i].stream(), name)) return found;
-    }
-    return nullptr;
-}
+using testkit::fn_body;
 
 struct EnumModel {
     ParsedInput parsed;

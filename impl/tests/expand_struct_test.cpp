@@ -45,19 +45,7 @@ std::vector<std::string> expected_all(const std::vector<std::string>& texts) {
     return result;
 }
 
-// The body of `fn NAME` anywhere inside `stream`.
-const TokenStream* fn_body(const TokenStream& stream, const char* name) {
-    const auto& t = stream.trees;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i].is_ident("fn") && i + 1 < t.size() && t[i + 1].is_ident(name)) {
-            for (std::size_t j = i + 2; j < t.size(); ++j)
-                if (t[j].is_group() && t[j].delim == Delimiter::Brace) return &t[j].stream();
-        }
-        if (t[i].is_group())
-            if (const TokenStream* found = fn_body(t[i].stream(), name)) return found;
-    }
-    return nullptr;
-}
+using testkit::fn_body;
 
 // Every token (groups too) inside `stream`, depth first.
 void flatten(const TokenStream& stream, std::vector<const TokenTree*>& out) {

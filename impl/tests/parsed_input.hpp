@@ -55,5 +55,19 @@ inline std::vector<TokenStream> split_items(const TokenStream& out) {
     return items;
 }
 
+// The body of `fn NAME` anywhere inside `stream`, or null.
+inline const TokenStream* fn_body(const TokenStream& stream, const char* name) {
+    const auto& t = stream.trees;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].is_ident("fn") && i + 1 < t.size() && t[i + 1].is_ident(name)) {
+            for (std::size_t j = i + 2; j < t.size(); ++j)
+                if (t[j].is_group() && t[j].delim == Delimiter::Brace) return &t[j].stream();
+        }
+        if (t[i].is_group())
+            if (const TokenStream* found = fn_body(t[i].stream(), name)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace testkit
 }  // namespace faultline
