@@ -332,6 +332,24 @@ TEST(FmtBinding, ShorthandBindingsTakeTheFieldsSpan) {
     EXPECT_EQ(positional.slice(p.arguments.trees[5].span, p.arguments.trees[5].span), "5");
 }
 
+TEST(FmtIdentifierClasses, XidStartAndContinue) {
+    struct Case {
+        std::uint32_t c;
+        bool start, cont;
+    };
+    const Case cases[] = {
+        {'a', true, true},     {'Z', true, true},      {'_', false, true},     {'7', false, true},
+        {'-', false, false},   {0xAA, true, true},     {0xB7, false, true},    {0xD7, false, false},
+        {0xDF, true, true},    {0x0301, false, true},  {0x0416, true, true},   {0x200B, false, false},
+        {0x203F, false, true}, {0x3000, false, false}, {0x4E00, true, true},   {0x1F600, false, false},
+        {0x20000, true, true}, {0xE0100, false, true}, {0x10FFFF, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_xid_start(c.c), c.start) << std::hex << c.c;
+        EXPECT_EQ(is_xid_continue(c.c), c.cont) << std::hex << c.c;
+    }
+}
+
 TEST(FmtBinding, RawArgumentNameIsPlainIdentifier) {
     Display d = parsed(R"("{r#type}")", "");
     expand_shorthand(d, fields_of({{"r#type"}}));
