@@ -354,3 +354,33 @@ fn backtrace_captured_by_from() {
     let CapturedVariants::Fmt(_, Some(trace)) = &fmt_error else { panic!("From fills the optional backtrace") };
     assert_provides(&fmt_error, trace);
 }
+
+// Fields, attributes and types passed in through `macro_rules!`: the generated
+// `provide` must still reach the fields (`self` is the method's own).
+macro_rules! from_the_caller {
+    ($name:ident, [$($trace_attr:tt)*] $t:ty, $($field:tt)*) => {
+        #[derive(Error, Debug)]
+        #[error("from the caller")]
+        struct $name {
+            $($field)*
+            $($trace_attr)* trace: $t,
+        }
+    };
+}
+
+from_the_caller!(CallerSource, [] Backtrace, #[source] cause: Inner,);
+from_the_caller!(CallerOptional, [#[backtrace]] Option<Backtrace>, #[source] cause: Option<Inner>,);
+
+#[test]
+fn fields_passed_through_macro_rules_provide_their_backtraces() {
+    // The source's own backtrace is asked first.
+    let with_source = CallerSource { cause: inner(), trace: Backtrace::capture() };
+    assert_provides(&with_source, &with_source.cause.backtrace);
+
+    let optional = CallerOptional { cause: None, trace: Some(Backtrace::capture()) };
+    assert_provides(&optional, optional.trace.as_ref().unwrap());
+    let optional_source = CallerOptional { cause: Some(inner()), trace: Some(Backtrace::capture()) };
+    assert_provides(&optional_source, &optional_source.cause.as_ref().unwrap().backtrace);
+    let neither = CallerOptional { cause: None, trace: None };
+    assert_provides_none(&neither);
+}

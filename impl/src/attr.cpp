@@ -61,7 +61,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
     display.attribute = &attribute;
     display.format_string = *literal;
     if (!at_end_of_arguments(input)) {
-        TRY(display.arguments, parse_token_expr(input, false));
+        TRY(display.arguments, parse_token_expr(input, false, &display.shorthands));
     }
     display.needs_write_macro = !display.arguments.empty();
     if (attrs.display) return spanned_over(attribute, "only one #[error(...)] attribute is allowed");

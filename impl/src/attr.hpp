@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ enum class Trait { Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, L
 // `::core::fmt::$TRAIT_NAME`, call-site spans.
 TokenStream render_trait(Trait t);
 
+// Where the capture put the binding of a `.field` or `.0` shorthand: the child indices
+// from the arguments down to that identifier, and the member it names (the identifier's
+// text, or the position in decimal).
+struct Shorthand {
+    std::vector<std::uint32_t> path;
+    std::string member;
+};
+
 struct Display {
     const Attribute* attribute = nullptr;
     TokenTree format_string;  // a string literal token
@@ -27,6 +36,7 @@ struct Display {
     bool needs_write_macro = false;
     bool uses_as_display = false;
     FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
+    std::vector<Shorthand> shorthands;  // into `arguments`, in capture order
 };
 
 // `::core::write!(__formatter, "..." , args)` or `__formatter.write_str("...")`.
@@ -53,7 +63,9 @@ Result<Attrs> get(const std::vector<Attribute>& attributes);
 Status parse_error_attribute(Attrs& attrs, const Attribute& attribute);
 
 // Collects the argument tokens after a format string, rewriting `.field`, `.0` and `.0.1`
-// where an expression starts into the field bindings of the generated `fmt`.
-Result<TokenStream> parse_token_expr(Parser& input, bool expression_start);
+// where an expression starts into the field bindings of the generated `fmt`. Where each
+// binding went is appended to `shorthands` when it is given.
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start,
+                                     std::vector<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultline

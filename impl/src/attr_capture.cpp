@@ -49,41 +49,47 @@ bool positional_index(const std::string& piece, std::uint32_t& index) {
 
 // `.0.1` reaches us as `.` and the float `0.1`: two indices make `_0.1`. Any other float
 // (`.1e5`, `.1.5f32`) is left, dot and all, for the compiler to judge.
-bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out) {
+bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out,
+                       std::string& member) {
     std::vector<std::string> pieces = split_at_dots(literal.text);
     std::uint32_t first = 0, second = 0;
     if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second))
         return false;
     input.advance_to(ahead);
+    member = std::to_string(first);
     out.push(shorthand_binding(first, literal.span));
     out.push(make_punct('.', Spacing::Alone, literal.span));
     out.push(syntax::new_integer_literal(second, literal.span));
     return true;
 }
 
-enum class Shorthand { None, Taken };
+enum class Taken { None, Taken };
 
-// At the start of an expression: `.name`, `.0`, `.0.1`.
-Result<Shorthand> take_shorthand(Parser& input, TokenStream& out) {
-    if (!input.peek_punct('.')) return Shorthand::None;
+// At the start of an expression: `.name`, `.0`, `.0.1`. `member` is set to the member the
+// shorthand names; its binding is the next token pushed to `out`.
+Result<Taken> take_shorthand(Parser& input, TokenStream& out, std::string& member) {
+    if (!input.peek_punct('.')) return Taken::None;
     const TokenTree* ident = input.peek_ident(1);
     if (ident != nullptr && is_ordinary_ident(*ident)) {
         // Only the dot goes; the identifier is then taken as it stands.
         input.take_punct('.');
-        return Shorthand::Taken;
+        member = ident->ident_text();
+        return Taken::Taken;
     }
     Parser ahead = input.fork();
     ahead.take_punct('.');
     const TokenTree* literal = ahead.take_literal();
-    if (literal == nullptr) return Shorthand::None;
+    if (literal == nullptr) return Taken::None;
     if (syntax::is_integer_literal(*literal)) {
         TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
         input.advance_to(ahead);
         out.push(shorthand_binding(index, literal->span));
-        return Shorthand::Taken;
+        member = std::to_string(index);
+        return Taken::Taken;
     }
-    if (syntax::is_float_literal(*literal) && take_nested_index(input, ahead, *literal, out)) return Shorthand::Taken;
-    return Shorthand::None;
+    if (syntax::is_float_literal(*literal) && take_nested_index(input, ahead, *literal, out, member))
+        return Taken::Taken;
+    return Taken::None;
 }
 
 struct Frame {
@@ -91,17 +97,27 @@ struct Frame {
     TokenStream out;
     bool expression_start;
     const TokenTree* group;  // the input group whose contents this frame captures; null at the top
+    std::uint32_t index;     // where the rebuilt group goes in the frame below
 };
+
+// The child indices from the top of the capture down to token `leaf` of the innermost frame.
+std::vector<std::uint32_t> path_to(const std::vector<Frame>& stack, std::size_t leaf) {
+    std::vector<std::uint32_t> path;
+    path.reserve(stack.size());
+    for (std::size_t i = 1; i < stack.size(); ++i) path.push_back(stack[i].index);
+    path.push_back(static_cast<std::uint32_t>(leaf));
+    return path;
+}
 
 }  // namespace attr_capture_local
 
 // Iterative rather than recursive over nested groups: the input comes from the user and
 // may nest deeper than the stack allows.
-Result<TokenStream> parse_token_expr(Parser& input, bool expression_start) {
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, std::vector<Shorthand>* shorthands) {
     using attr_capture_local::Frame;
-    using attr_capture_local::Shorthand;
+    using attr_capture_local::Taken;
     std::vector<Frame> stack;
-    stack.push_back(Frame{input, TokenStream{}, expression_start, nullptr});
+    stack.push_back(Frame{input, TokenStream{}, expression_start, nullptr, 0});
     for (;;) {
         Frame& frame = stack.back();
         Parser& in = frame.input;
@@ -122,8 +138,12 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start) {
             continue;
         }
         if (frame.expression_start) {
-            TRY(Shorthand shorthand, attr_capture_local::take_shorthand(in, frame.out));
-            if (shorthand != Shorthand::None) {
+            std::size_t leaf = frame.out.size();
+            std::string member;
+            TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
+            if (taken != Taken::None) {
+                if (shorthands)
+                    shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), std::move(member)});
                 frame.expression_start = false;
                 continue;
             }
@@ -133,7 +153,8 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start) {
             Parser inside = in;
             const TokenTree* group = in.take_any_group(&inside);
             // `frame` dangles once the stack grows.
-            stack.push_back(Frame{inside, TokenStream{}, true, group});
+            auto index = static_cast<std::uint32_t>(frame.out.size());
+            stack.push_back(Frame{inside, TokenStream{}, true, group, index});
             continue;
         }
         frame.out.push(*in.take_token_tree());

@@ -20,10 +20,17 @@ TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBoun
     if (variant.attrs.transparent) {
         const Field& only = only_field(variant);
         if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        TokenStream forward = quote("std::error::Error::source(transparent.as_dyn_error())", {},
+        // The binding is one call-site token in the pattern and in its use: with the
+        // keyword's span the use would not see the binding when the attribute comes from
+        // another macro context.
+        TokenTree binding = make_ident("transparent");
+        TokenStream forward = quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
                                     variant.attrs.transparent->keyword_span);
-        return quote("$TY::$VARIANT {$MEMBER: transparent} => $FORWARD,",
-                     {{"TY", ty}, {"VARIANT", variant.name}, {"MEMBER", only.member.token()}, {"FORWARD", forward}});
+        return quote("$TY::$VARIANT {$MEMBER: $BINDING} => $FORWARD,", {{"TY", ty},
+                                                                       {"VARIANT", variant.name},
+                                                                       {"MEMBER", only.member.token()},
+                                                                       {"BINDING", binding},
+                                                                       {"FORWARD", forward}});
     }
     if (const Field* source = variant.source_field()) {
         if (source->uses_type_parameter)

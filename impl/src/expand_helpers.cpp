@@ -9,9 +9,10 @@
 
 namespace faultline {
 
-const Type* type_parameter_of_option(const Type& ty) {
+const Type* type_parameter_of_option(const Type& written) {
     // Recognised by the last segment's name alone: a type alias or re-export named
     // `Option` is treated as the real one, which is what users who write one expect.
+    const Type& ty = peel_groups(written);
     if (ty.kind != TypeKind::Path || ty.path.segments.empty()) return nullptr;
     const syntax::PathSegment& last = ty.path.segments.back();
     if (!last.ident.is_ident("Option")) return nullptr;

@@ -10,6 +10,10 @@
 namespace faultline {
 namespace expand_struct_local {
 
+// `self` is hygienic: it names the generated method's receiver only with that method's
+// (call-site) span, whatever span the expression around it carries to place errors.
+TokenTree receiver() { return make_ident("self"); }
+
 // Offering the struct's own backtrace to the request.
 TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
     if (type_is_option(*backtrace.field_type))
@@ -27,12 +31,12 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
     Span span = member_span(source.member);
     if (type_is_option(*source.field_type))
         return quote(
-            "if let ::core::option::Option::Some(source) = &self.$SOURCE {"
+            "if let ::core::option::Option::Some(source) = &$SELF.$SOURCE {"
             "    source.faultline_provide($REQUEST);"
             "}",
-            {{"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
-    return quote("self.$SOURCE.faultline_provide($REQUEST);",
-                 {{"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
+            {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
+    return quote("$SELF.$SOURCE.faultline_provide($REQUEST);",
+                 {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
 }
 
 const Field& only_field(const Struct& input) {
@@ -60,13 +64,16 @@ TokenStream impl_struct(Struct input) {
         if (input.attrs.transparent) {
             const Field& only = local::only_field(input);
             if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-            body = quote("std::error::Error::source(self.$ONLY_FIELD.as_dyn_error())",
-                         {{"ONLY_FIELD", only.member.token()}}, input.attrs.transparent->keyword_span);
+            body = quote("std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
+                         {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
+                         input.attrs.transparent->keyword_span);
         } else if (source) {
             if (source->uses_type_parameter)
                 error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
-            TokenStream dyn_error = quote("self.$SOURCE $AS_REF.as_dyn_error()",
-                                          {{"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
+            TokenStream dyn_error = quote("$SELF.$SOURCE $AS_REF.as_dyn_error()",
+                                          {{"SELF", local::receiver()},
+                                           {"SOURCE", source->member.token()},
+                                           {"AS_REF", as_ref_if_option(*source)}},
                                           source->source_span());
             body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
         }

@@ -3,6 +3,7 @@
 #include "fmt.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "syntax/parse.hpp"
@@ -11,7 +12,42 @@ namespace faultline {
 namespace fmt_local {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_char(char c) { return is_digit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The code point at the front of `text` and its length in bytes (0 when `text` is empty
+// or does not start with well-formed UTF-8, which a string literal's value always is).
+std::uint32_t front_char(std::string_view text, std::size_t& length) {
+    length = 0;
+    if (text.empty()) return 0;
+    auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned b0 = byte(0);
+    std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || n > text.size()) return 0;
+    std::uint32_t c = n == 1 ? b0 : b0 & (0x7Fu >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(i) & 0x3Fu);
+    }
+    length = n;
+    return c;
+}
+
+// A placeholder name starts like an identifier: `_` or an XID_Start character.
+bool starts_ident(std::string_view text) {
+    std::size_t length = 0;
+    std::uint32_t c = front_char(text, length);
+    return length != 0 && (c == '_' || is_xid_start(c));
+}
+
+// Byte length of the run of XID_Continue characters at the front of `text`.
+std::size_t ident_run(std::string_view text) {
+    std::size_t n = 0;
+    for (;;) {
+        std::size_t length = 0;
+        std::uint32_t c = front_char(text.substr(n), length);
+        if (length == 0 || !is_xid_continue(c)) return n;
+        n += length;
+    }
+}
 
 // Members keyed by their printed form; a position cannot collide with a name because
 // names never start with a digit.
@@ -45,6 +81,37 @@ std::optional<std::uint32_t> parse_position(const std::string& digits) {
     return static_cast<std::uint32_t>(value);
 }
 
+// How the generated `fmt` binds the field: its own identifier, or `_N` at the member's span.
+TokenTree field_binding(const Field& field) {
+    if (field.member.named()) return *field.member.ident;
+    return make_ident("_" + std::to_string(field.member.index), member_span(field.member));
+}
+
+// Gives the identifier at `path` in `stream` the span `span`. The groups on the way down
+// share their contents with the input, so each of them is copied before it changes.
+void respan_at(TokenStream& stream, const std::vector<std::uint32_t>& path, Span span) {
+    std::vector<TokenStream> copies;
+    copies.reserve(path.size());
+    const TokenStream* level = &stream;
+    for (std::size_t depth = 0; depth < path.size(); ++depth) {
+        if (path[depth] >= level->size()) return;
+        const TokenTree& tree = level->trees[path[depth]];
+        if (depth + 1 == path.size()) {
+            if (!tree.is_ident()) return;
+            break;
+        }
+        if (!tree.is_group()) return;
+        copies.push_back(tree.stream());
+        level = &copies.back();
+    }
+    TokenStream& innermost = copies.empty() ? stream : copies.back();
+    innermost.trees[path.back()].span = span;
+    for (std::size_t depth = copies.size(); depth-- > 0;) {
+        TokenStream& parent = depth == 0 ? stream : copies[depth - 1];
+        parent.trees[path[depth]].inner = std::make_shared<const TokenStream>(std::move(copies[depth]));
+    }
+}
+
 bool ends_with_comma(const TokenStream& arguments) {
     return !arguments.empty() && arguments.trees.back().is_punct(',');
 }
@@ -63,8 +130,7 @@ std::optional<TokenTree> take_ident(std::string_view& cursor, Span span) {
     std::string_view rest = cursor;
     bool raw = rest.size() >= 2 && rest[0] == 'r' && rest[1] == '#';
     if (raw) rest.remove_prefix(2);
-    std::size_t n = 0;
-    while (n < rest.size() && fmt_local::is_ident_char(rest[n])) ++n;
+    std::size_t n = fmt_local::ident_run(rest);
     std::string text(rest.substr(0, n));
     // The bridge cannot build `r#self` or `r#1`; leave such text for the compiler to reject.
     if (!is_valid_ident(text, raw)) return std::nullopt;
@@ -88,6 +154,16 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
         const auto* found = member_index.find_not_less({key, 0});
         return found != member_index.end() && found->first == key ? found : nullptr;
     };
+
+    // A shorthand's binding, like a placeholder's, takes the span of the field it names.
+    for (const Shorthand& shorthand : display.shorthands) {
+        const auto* field = find_member(shorthand.member);
+        if (field) {
+            TokenTree binding = fmt_local::field_binding(fields[field->second]);
+            fmt_local::respan_at(display.arguments, shorthand.path, binding.span);
+        }
+    }
+    display.shorthands.clear();
 
     const Span span = display.format_string.span;
     Result<std::string> value = syntax::string_value(display.format_string);
@@ -130,7 +206,7 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
                 output += digits;
                 continue;
             }
-        } else if (first == '_' || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) {
+        } else if (fmt_local::starts_ident(cursor)) {
             std::optional<TokenTree> ident = take_ident(cursor, span);
             if (!ident) continue;  // copied through with the rest of the text
             member.ident = std::move(*ident);
@@ -146,8 +222,13 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
             bounds.insert({field->second, fmt_local::trait_of_spec(cursor.substr(0, close))});
         }
 
-        TokenTree binding = member.named() ? *member.ident : make_ident("_" + std::to_string(member.index), span);
-        TokenTree name = binding.raw ? make_ident("r_" + binding.text, span) : binding;
+        // The binding must resolve to the one the field pattern introduces, so a field's
+        // takes the field's own span: when the format string comes from another macro
+        // context than the field, the string's span would not see that binding.
+        TokenTree binding = is_field ? fmt_local::field_binding(fields[field->second])
+                            : member.named() ? *member.ident
+                                             : make_ident("_" + std::to_string(member.index), span);
+        TokenTree name = binding.raw ? make_ident("r_" + binding.text, span) : make_ident(binding.text, span);
         output += name.ident_text();
 
         if (!explicit_set.insert(name.ident_text())) continue;

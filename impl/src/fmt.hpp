@@ -2,6 +2,7 @@
 // arguments bound to the fields, and the discovery of the user's own named arguments.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +19,15 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields);
 
 // The run of ASCII digits at the front of `cursor`, which moves past it.
 std::string take_int(std::string_view& cursor);
-// An optional `r#` and the run of `[A-Za-z0-9_]` at the front of `cursor`, as an identifier
-// with `span` (keywords accepted). When that text cannot be an identifier (`r#`, `r#self`,
+// An optional `r#` and the run of identifier characters (XID_Continue, read as UTF-8) at
+// the front of `cursor`, as an identifier with `span` (keywords accepted). When that text cannot be an identifier (`r#`, `r#self`,
 // `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the
 // placeholder through for the compiler to report.
 std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
+
+// The identifier classes of a code point: XID_Start (without `_`) and XID_Continue.
+bool is_xid_start(std::uint32_t c);
+bool is_xid_continue(std::uint32_t c);
 
 struct FmtArguments {
     FlatSet<std::string> explicit_names;  // identifier texts, `r#` included

@@ -12,7 +12,8 @@ namespace generics_local {
 // Only path types are looked into: a parameter behind a reference, in a tuple or in a
 // trait object does not need the bound on its own for the generated code to compile, and
 // adding one could reject types the user meant to accept.
-void crawl(const FlatSet<std::string>& names, const Type& ty, bool& found) {
+void crawl(const FlatSet<std::string>& names, const Type& written, bool& found) {
+    const Type& ty = peel_groups(written);
     if (ty.kind != TypeKind::Path) return;
     const syntax::Path& path = ty.path;
     if (!ty.qself && !path.leading_colon && path.segments.size() == 1 &&

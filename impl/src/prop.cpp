@@ -31,7 +31,8 @@ const Field* distinct_backtrace_field(const Field& backtrace, const Field* from)
     return &backtrace;
 }
 
-bool type_is_backtrace(const Type& ty) {
+bool type_is_backtrace(const Type& written) {
+    const Type& ty = peel_groups(written);
     if (ty.kind != TypeKind::Path || ty.path.segments.empty()) return false;
     const syntax::PathSegment& last = ty.path.segments.back();
     bool no_arguments = last.args_kind == syntax::PathArgsKind::None ||

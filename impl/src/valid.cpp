@@ -155,7 +155,7 @@ bool contains_non_static_lifetime(const Type& ty) {
     // A worklist instead of recursion: type arguments nest as deep as the user writes them.
     std::vector<const Type*> pending{&ty};
     while (!pending.empty()) {
-        const Type* t = pending.back();
+        const Type* t = &peel_groups(*pending.back());
         pending.pop_back();
         if (t->kind == TypeKind::Reference) {
             if (t->has_lifetime && t->lifetime != "static") return true;

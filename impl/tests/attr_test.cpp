@@ -115,6 +115,42 @@ TEST(AttrGet, RecordsEachHelperAtItsOwnAttribute) {
     EXPECT_FALSE(attrs->display.has_value());
 }
 
+// `#[$m]` with `$m:meta` hands the derive `#[ «error(transparent)» ]`: the attribute's
+// whole content in one invisible group (`$( ... )` here), read as if written plainly.
+TEST(AttrGet, ContentInOneInvisibleGroupReadsAsWritten) {
+    ParsedInput p("#[$(error(\"code {code}\", .code))] #[$(backtrace)] #[$(from)] #[$(source)] struct S;", true);
+    Result<Attrs> attrs = get(p.input.attrs);
+    ASSERT_TRUE(attrs.ok()) << attrs.error().message;
+    ASSERT_TRUE(attrs->display.has_value());
+    EXPECT_EQ(p.text(attrs->display->format_string.span), "\"code {code}\"");
+    EXPECT_EQ(to_text(attrs->display->arguments), testkit::canon(", code"));
+    EXPECT_EQ(attrs->backtrace, &p.input.attrs[1]);
+    EXPECT_EQ(attrs->from, &p.input.attrs[2]);
+    EXPECT_EQ(attrs->source, &p.input.attrs[3]);
+
+    ParsedInput t("#[$(error(transparent))] struct S;", true);
+    Result<Attrs> transparent = get(t.input.attrs);
+    ASSERT_TRUE(transparent.ok()) << transparent.error().message;
+    ASSERT_TRUE(transparent->transparent.has_value());
+    EXPECT_EQ(t.text(transparent->transparent->keyword_span), "transparent");
+
+    // A misuse inside the group still gets its one precise error.
+    const RejectCase rejected[] = {
+        {"#[$(error(transparent, x))]", "unexpected token, expected `)`", ","},
+        {"#[$(error)]", "expected attribute arguments in parentheses: #[error(...)]", "error"},
+        {"#[$(source(x))]", "unexpected token in attribute", "("},
+        {"#[$(from)] #[$(from)]", "duplicate #[from] attribute", "#[$(from)]"},
+    };
+    for (const RejectCase& c : rejected) {
+        SCOPED_TRACE(c.attributes);
+        ParsedInput r(std::string(c.attributes) + " struct S;", true);
+        Result<Attrs> result = get(r.input.attrs);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message, c.message);
+        EXPECT_EQ(r.text(result.error()), c.span_text);
+    }
+}
+
 TEST(AttrGet, FormatAndTransparentOnOneItemAreBothKept) {
     ParsedInput p("#[error(\"a\")] #[error(transparent)] struct S;");
     Result<Attrs> attrs = get(p.input.attrs);

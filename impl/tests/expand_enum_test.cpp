@@ -320,11 +320,13 @@ TEST(ExpandEnum, TransparentArmSpans) {
     const TokenStream& arms = body->trees.back().stream();
     ASSERT_EQ(text(arms), expected("E::D {inner: transparent} => std::error::Error::source(transparent.as_dyn_error()),"));
     EXPECT_EQ(span_texts(e, arms.trees[4].stream()), (std::vector<std::string>{"inner", "-", "-"}));
-    // `std :: error :: Error :: source (...)`, between `=>` and the arm's comma.
+    // `std :: error :: Error :: source (...)`, between `=>` and the arm's comma; inside it
+    // the binding `transparent` is the pattern's own call-site token.
     for (std::size_t i = 7; i + 1 < arms.size(); ++i) {
         EXPECT_EQ(e.span_text(arms.trees[i].span), "transparent") << i;
         if (arms.trees[i].is_group()) {
-            for (const TokenTree& t : arms.trees[i].stream().trees) EXPECT_EQ(e.span_text(t.span), "transparent");
+            for (const TokenTree& t : arms.trees[i].stream().trees)
+                EXPECT_EQ(e.span_text(t.span), t.is_ident("transparent") ? "<call site>" : "transparent");
         }
     }
 }

@@ -60,6 +60,28 @@ TEST(ExpandHelpersOption, RecognisesOptionByItsLastSegment) {
     }
 }
 
+TEST(ExpandHelpersOption, SeesThroughInvisibleGroups) {
+    // `$( ... )` is an invisible group, as a macro's `$t:ty` fragment arrives.
+    const OptionCase CASES[] = {
+        {"$(Option<io::Error>)", "io::Error"},
+        {"$($(std::option::Option<E>))", "E"},
+        {"$(Option<$(Box<dyn Error + Send + Sync>)>)", "Box<dyn Error + Send + Sync>"},
+        {"$(Option<Option<E>>)", "Option<E>"},
+        {"$(Box<dyn Error + Send + Sync>)", nullptr},
+        {"$((Option<E>))", nullptr},
+        {"$(&Option<E>)", nullptr},
+        {"$(Option)", nullptr},
+    };
+    for (const auto& c : CASES) {
+        ParsedInput parsed(std::string("struct S { f: ") + c.ty + " }", true);
+        const Type& ty = parsed.input.fields.fields.at(0).ty;
+        ASSERT_EQ(ty.kind, TypeKind::Group) << c.ty;
+        EXPECT_EQ(type_is_option(ty), c.inner != nullptr) << c.ty;
+        std::string unoptional = text(unoptional_type(ty));
+        EXPECT_EQ(unoptional, c.inner ? expected(c.inner) : text(ty.tokens)) << c.ty;
+    }
+}
+
 TEST(ExpandHelpersOption, UnoptionalTypeKeepsInputSpans) {
     ParsedInput parsed("struct S { f: Option<Vec<E>> }");
     TokenStream inner = unoptional_type(parsed.input.fields.fields.at(0).ty);

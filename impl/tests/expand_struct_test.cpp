@@ -369,9 +369,12 @@ TEST(ExpandStruct, TransparentForwardCarriesTheKeywordSpan) {
     std::vector<const TokenTree*> tokens;
     flatten(forward, tokens);
     ASSERT_EQ(tokens.size(), 17u);
+    // `self` is the method's receiver, which only the call-site span names.
     for (const TokenTree* t : tokens) {
         if (t->is_ident("inner"))
             EXPECT_EQ(e.span_text(t->span), "inner");
+        else if (t->is_ident("self"))
+            EXPECT_EQ(t->span, CALL_SITE);
         else
             EXPECT_EQ(e.span_text(t->span), "transparent") << to_text(*t);
     }
@@ -391,7 +394,7 @@ TEST(ExpandStruct, SourceBodySpans) {
     EXPECT_EQ(some.span, CALL_SITE);
     std::vector<std::string> spans;
     for (const TokenTree& t : some.stream().trees) spans.push_back(e.span_text(t.span));
-    EXPECT_EQ(spans, (std::vector<std::string>{"source", "source", "cause", "cause", "cause", "cause", "cause",
+    EXPECT_EQ(spans, (std::vector<std::string>{"<call site>", "source", "cause", "cause", "cause", "cause", "cause",
                                                "source", "source", "source"}));
 }
 
@@ -402,10 +405,11 @@ TEST(ExpandStruct, SourceProvideCarriesTheMemberSpan) {
     ASSERT_EQ(text(*body), expected("use faultline::__private::FaultlineProvide as _;"
                                     "self.cause.faultline_provide(request);"
                                     "request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"));
-    // `self . cause . faultline_provide ( request ) ;` follows the eleven tokens of the import.
+    // `self . cause . faultline_provide ( request ) ;` follows the eleven tokens of the import;
+    // `self` is the receiver at the call site.
     std::vector<std::string> spans;
     for (std::size_t i = 11; i < 18; ++i) spans.push_back(e.span_text(body->trees[i].span));
-    EXPECT_EQ(spans, (std::vector<std::string>(7, "cause")));
+    EXPECT_EQ(spans, (std::vector<std::string>{"<call site>", "cause", "cause", "cause", "cause", "cause", "cause"}));
     EXPECT_EQ(body->trees[16].stream().trees.at(0).span, CALL_SITE);  // request
     EXPECT_EQ(body->trees[18].span, CALL_SITE);                         // our own backtrace
 }

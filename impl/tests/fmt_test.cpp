@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::vector<Field> fields_of(const Owner& owner, Span container = 77) {
     for (const std::string& name : owner.named) {
         Field f;
         f.member.ident = testkit::tokens(name).trees.at(0);
+        // Apart from the literal's span, so that a test can tell whose span a token took.
+        f.member.ident->span = static_cast<Span>(200 + fields.size());
         fields.push_back(f);
     }
     for (std::uint32_t i = 0; i < owner.positional; ++i) {
@@ -78,7 +81,8 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
     Display d = parsed(c.format, c.arguments);
     const Span literal_span = d.format_string.span;
     const std::size_t original_arguments = d.arguments.size();
-    expand_shorthand(d, fields_of(c.owner));
+    const std::vector<Field> fields = fields_of(c.owner);
+    expand_shorthand(d, fields);
 
     EXPECT_EQ(value_of(d), c.format_after);
     EXPECT_EQ(d.format_string.span, literal_span);
@@ -87,15 +91,24 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
     EXPECT_EQ(d.uses_as_display, c.as_display);
     EXPECT_TRUE(d.needs_write_macro);
 
-    // What the user wrote keeps its spans; every generated token carries the literal's.
+    // What the user wrote keeps its spans; a generated binding of a field (the token after
+    // `=`) takes the field's span, every other generated token the literal's.
     ASSERT_GE(d.arguments.size(), original_arguments);
     TokenStream original = testkit::tokens(c.arguments);
     for (std::size_t i = 0; i < original_arguments; ++i) EXPECT_EQ(d.arguments.trees[i].span, original.trees[i].span);
-    TokenStream generated;
-    generated.trees.assign(d.arguments.trees.begin() + original_arguments, d.arguments.trees.end());
-    std::vector<Span> spans;
-    collect_spans(generated, spans);
-    for (Span s : spans) EXPECT_EQ(s, literal_span);
+    for (std::size_t i = original_arguments; i < d.arguments.size(); ++i) {
+        const TokenTree& t = d.arguments.trees[i];
+        Span want = literal_span;
+        if (i > original_arguments && d.arguments.trees[i - 1].is_punct('=')) {
+            for (const Field& f : fields) {
+                std::string binding = f.member.named() ? f.member.ident->ident_text() : "_" + std::to_string(f.member.index);
+                if (binding == t.ident_text()) want = member_span(f.member);
+            }
+        }
+        std::vector<Span> spans;
+        collect_spans(TokenStream({t}), spans);
+        for (Span s : spans) EXPECT_EQ(s, want) << to_text(t);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Placeholders that start with anything else are copied as they stand.
         RewriteCase{R"("{:?} { x} {} {x}")", ", a, b, c", {{"x"}}, "{:?} { x} {} {x}",
                     ", a, b, c, x = x.as_display()", {{0, Trait::Display}}, true},
-        RewriteCase{R"("{é} {x}")", "", {{"x"}}, "{é} {x}", ", x = x.as_display()", {{0, Trait::Display}}, true},
+        // A name is an identifier beyond ASCII too: XID_Start or `_`, then XID_Continue.
+        RewriteCase{R"("{é} {x}")", "", {{"x"}}, "{é} {x}", ", é = é, x = x.as_display()", {{0, Trait::Display}},
+                    true},
+        RewriteCase{R"("{größe} [{größe:>5}] {_ñ:?}")", "", {{"größe", "_ñ"}}, "{größe} [{größe:>5}] {_ñ:?}",
+                    ", größe = größe.as_display(), _ñ = _ñ", {{0, Trait::Display}, {1, Trait::Debug}}, true},
+        RewriteCase{R"("{ключ}{名前:?}")", "", {{"ключ", "名前"}}, "{ключ}{名前:?}",
+                    ", ключ = ключ.as_display(), 名前 = 名前", {{0, Trait::Display}, {1, Trait::Debug}}, true},
+        // A combining mark continues a name but cannot start one; `€` is no identifier character.
+        RewriteCase{R"("{e\u{301}} {\u{301}e} {€} {x€}")", "", {{"x"}}, "{e\u0301} {\u0301e} {€} {x€}",
+                    ", e\u0301 = e\u0301, x = x", {{0, Trait::Display}}, false},
         // Escapes are resolved before the scan and made again for the new literal.
         RewriteCase{R"("tab\t{x}\n\"q\"")", "", {{"x"}}, "tab\t{x}\n\"q\"", ", x = x.as_display()",
                     {{0, Trait::Display}}, true},
@@ -238,9 +260,13 @@ TEST(FmtWriteMacro, ArgumentsKeepWriteMacro) {
     EXPECT_EQ(to_text(d.arguments), testkit::canon(", x"));
 }
 
-TEST(FmtBinding, NamedBindingTakesLiteralSpanPositionalToo) {
+// The binding must resolve to the one the field pattern makes, so it takes the field's span
+// (a named field's identifier, a positional field's member span); everything else the
+// rewriting adds carries the literal's.
+TEST(FmtBinding, BindingTakesTheFieldsSpanTheRestTheLiterals) {
     Display d = parsed(R"("{a}{0}")", "");
     std::vector<Field> fields = fields_of({{"a"}});
+    fields[0].member.ident->span = 77;
     Field positional;
     positional.member.index = 0;
     positional.member.span = 99;
@@ -248,8 +274,80 @@ TEST(FmtBinding, NamedBindingTakesLiteralSpanPositionalToo) {
     const Span span = d.format_string.span;
     expand_shorthand(d, fields);
     EXPECT_EQ(value_of(d), "{a}{_0}");
+    EXPECT_EQ(to_text(d.arguments), testkit::canon(", a = a.as_display(), _0 = _0.as_display()"));
     EXPECT_EQ(d.placeholder_bounds, (Bounds{{0, Trait::Display}, {1, Trait::Display}}));
-    for (const TokenTree& t : d.arguments.trees) EXPECT_EQ(t.span, span) << to_text(t);
+    ASSERT_EQ(d.arguments.size(), 14u);
+    for (std::size_t i = 0; i < d.arguments.size(); ++i) {
+        const TokenTree& t = d.arguments.trees[i];
+        Span want = i == 3 ? 77 : i == 10 ? 99 : span;
+        EXPECT_EQ(t.span, want) << i << ": " << to_text(t);
+    }
+}
+
+// A record as the attribute parser makes it from `attribute_arguments` (the literal and
+// what follows it), shorthand positions included.
+Display captured(const testkit::Source& source) {
+    Display d;
+    d.format_string = source.lexed.tokens.trees.at(0);
+    TokenStream rest;
+    rest.trees.assign(source.lexed.tokens.trees.begin() + 1, source.lexed.tokens.trees.end());
+    TokenBuffer buffer(rest);
+    Parser parser(buffer.begin());
+    Result<TokenStream> arguments = parse_token_expr(parser, false, &d.shorthands);
+    if (!arguments.ok()) throw std::runtime_error(arguments.error().message);
+    d.arguments = std::move(arguments).value();
+    d.needs_write_macro = !d.arguments.empty();
+    return d;
+}
+
+// `.code` written in another macro context than the field must still name the binding the
+// field pattern makes, so its identifier takes the field's span; a shorthand that names no
+// field, and a `code` that is no shorthand, keep the spans they came with.
+TEST(FmtBinding, ShorthandBindingsTakeTheFieldsSpan) {
+    testkit::Source named(R"("{}" , .code, f(.code, [.code]), .other, x .code)");
+    Display d = captured(named);
+    ASSERT_EQ(d.shorthands.size(), 4u);
+    std::vector<Field> fields = fields_of({{"code"}});
+    expand_shorthand(d, fields);
+    EXPECT_EQ(to_text(d.arguments), testkit::canon(", code, f(code, [code]), other, x .code"));
+    const auto& t = d.arguments.trees;
+    const Span field_span = fields[0].member.ident->span;
+    EXPECT_EQ(t[1].span, field_span);
+    const TokenStream& call = t[4].stream();
+    EXPECT_EQ(call.trees[0].span, field_span);
+    EXPECT_EQ(call.trees[2].stream().trees[0].span, field_span);
+    EXPECT_EQ(named.slice(t[4].span, t[4].span), "(.code, [.code])");
+    EXPECT_EQ(named.slice(t[6].span, t[6].span), "other");
+    EXPECT_EQ(named.slice(t[10].span, t[10].span), "code");
+
+    testkit::Source positional(R"("{}" , .0, (.1.1), .5)");
+    Display p = captured(positional);
+    ASSERT_EQ(p.shorthands.size(), 3u);
+    expand_shorthand(p, fields_of({{}, 2}, 77));
+    EXPECT_EQ(to_text(p.arguments), testkit::canon(", _0, (_1.1), _5"));
+    EXPECT_EQ(p.arguments.trees[1].span, 77u);
+    const TokenStream& nested = p.arguments.trees[3].stream();
+    EXPECT_EQ(nested.trees[0].span, 77u);
+    EXPECT_EQ(positional.slice(nested.trees[1].span, nested.trees[1].span), "1.1");
+    EXPECT_EQ(positional.slice(p.arguments.trees[5].span, p.arguments.trees[5].span), "5");
+}
+
+TEST(FmtIdentifierClasses, XidStartAndContinue) {
+    struct Case {
+        std::uint32_t c;
+        bool start, cont;
+    };
+    const Case cases[] = {
+        {'a', true, true},     {'Z', true, true},      {'_', false, true},     {'7', false, true},
+        {'-', false, false},   {0xAA, true, true},     {0xB7, false, true},    {0xD7, false, false},
+        {0xDF, true, true},    {0x0301, false, true},  {0x0416, true, true},   {0x200B, false, false},
+        {0x203F, false, true}, {0x3000, false, false}, {0x4E00, true, true},   {0x1F600, false, false},
+        {0x20000, true, true}, {0xE0100, false, true}, {0x10FFFF, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_xid_start(c.c), c.start) << std::hex << c.c;
+        EXPECT_EQ(is_xid_continue(c.c), c.cont) << std::hex << c.c;
+    }
 }
 
 TEST(FmtBinding, RawArgumentNameIsPlainIdentifier) {

@@ -57,6 +57,28 @@ TEST(GenericsParamsInScope, IntersectsOnlyThroughPathTypes) {
     }
 }
 
+// `$( ... )` is an invisible group, as a macro's `$t:ty` fragment arrives: the type inside
+// is the type the user wrote.
+TEST(GenericsParamsInScope, SeesThroughInvisibleGroups) {
+    const IntersectsCase CASES[] = {
+        {"$(T)", true},
+        {"$($(T))", true},
+        {"Vec<$(T)>", true},
+        {"$(Option<Box<T>>)", true},
+        {"Result<String, $(Vec<$(T)>)>", true},
+        {"$(&T)", false},
+        {"$((T, u8))", false},
+        {"$(T::Assoc)", false},
+        {"$(u8)", false},
+    };
+    for (const auto& c : CASES) {
+        Parsed parsed(std::string("struct S<T> { f: ") + c.ty + " }", true);
+        ASSERT_EQ(field_type(parsed, 0).kind == TypeKind::Group, c.ty[0] == '$') << c.ty;
+        ParamsInScope scope(parsed.input.generics);
+        EXPECT_EQ(scope.intersects(field_type(parsed, 0)), c.mentions) << c.ty;
+    }
+}
+
 TEST(GenericsParamsInScope, HoldsTypeParametersOnly) {
     Parsed parsed("struct S<'a, T: Clone + 'a, const N: usize, U = u8> where T: Copy { f: u8 }");
     ParamsInScope scope(parsed.input.generics);

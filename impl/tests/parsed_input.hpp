@@ -19,8 +19,9 @@ struct ParsedInput {
     Source source;
     DeriveInput input;
 
-    explicit ParsedInput(std::string text) : source(std::move(text)) {
-        TokenBuffer buffer(source.lexed.tokens);
+    // With `invisible`, each `$( ... )` in `text` is an invisible group (with_invisible_groups).
+    explicit ParsedInput(std::string text, bool invisible = false) : source(std::move(text)) {
+        TokenBuffer buffer(invisible ? with_invisible_groups(source.lexed.tokens) : source.lexed.tokens);
         Parser parser(buffer.begin());
         Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
         if (!parsed.ok()) throw std::runtime_error("parse error: " + parsed.error().message + " in: " + source.text);

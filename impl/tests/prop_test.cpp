@@ -131,6 +131,27 @@ TEST(PropTypeIsBacktrace, PathTypesEndingInBareBacktrace) {
     }
 }
 
+TEST(PropTypeIsBacktrace, SeesThroughInvisibleGroups) {
+    struct Case {
+        const char* type;  // `$( ... )` is an invisible group
+        bool backtrace;
+    };
+    const Case cases[] = {
+        {"$(Backtrace)", true},
+        {"$($(std::backtrace::Backtrace))", true},
+        {"$(Option<Backtrace>)", false},
+        {"$(&Backtrace)", false},
+        {"$((Backtrace))", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        testkit::ParsedInput parsed(std::string("struct S { f: ") + c.type + " }", true);
+        const Type& ty = parsed.input.fields.fields.at(0).ty;
+        ASSERT_EQ(ty.kind, TypeKind::Group);
+        EXPECT_EQ(type_is_backtrace(ty), c.backtrace);
+    }
+}
+
 TEST(PropSourceSpan, AttributePathThenFromPathThenMember) {
     struct Case {
         const char* input;

@@ -216,6 +216,26 @@ TEST(ValidLifetimes, NonStaticLifetimeInTheLastSegmentOrReference) {
     }
 }
 
+// `$( ... )` is an invisible group, as a macro's `$t:ty` fragment arrives.
+TEST(ValidLifetimes, SeenThroughInvisibleGroups) {
+    struct Case {
+        const char* type;
+        bool contains;
+    };
+    const Case cases[] = {
+        {"$(&'a Inner)", true},
+        {"$(Inner<'a>)", true},
+        {"Box<$(Inner<'a>)>", true},
+        {"$(&'static Inner)", false},
+        {"$((Foo<'a>))", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        testkit::ParsedInput parsed(std::string("struct S { f: ") + c.type + " }", true);
+        EXPECT_EQ(contains_non_static_lifetime(parsed.input.fields.fields.at(0).ty), c.contains);
+    }
+}
+
 TEST(ValidLifetimes, DeeplyNestedArgumentsAreWalkedWithoutRecursion) {
     // Built by hand: the parser has its own limits on nesting.
     auto make_path = [](syntax::TypePtr arg) {

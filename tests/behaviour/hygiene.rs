@@ -114,9 +114,9 @@ fn error_types_declared_inside_a_function() {
     assert_eq!(io_error.to_string(), "local io");
 }
 
-// Local variables are hygienic in `macro_rules!`: a placeholder written at
-// the call site can only name a field whose name also comes from the call
-// site. Positional fields have no such name, so `{0}` always works.
+// Local variables are hygienic in `macro_rules!`, but the derive binds each
+// placeholder to its field with the field's own span, so a message from the
+// call site names fields wherever they were written (more in `macros.rs`).
 macro_rules! message_error {
     ($name:ident, $msg:literal, $t:ty) => {
         #[derive(faultline::Error, Debug)]

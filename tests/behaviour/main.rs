@@ -12,4 +12,5 @@ mod display;
 mod from;
 mod generics;
 mod hygiene;
+mod macros;
 mod source;

@@ -31,7 +31,9 @@ Status parse_attribute(Parser& p, Attribute& attr) {
         attr.path.push_back(*ident);
         if (!in.take_puncts("::")) break;
     }
-    attr.path_span = NodeSpan{path_first, in.prev_span()};
+    // The first identifier's own span when there is no `::`: the cursor's next span would
+    // be the opening of an invisible group that a macro's `$m:meta` wraps the content in.
+    attr.path_span = NodeSpan{attr.leading_colon ? path_first : attr.path.front().span, in.prev_span()};
 
     if (in.is_empty()) {
         attr.meta = MetaKind::Path;

@@ -140,6 +140,14 @@ struct Type {
     TokenTree macro_args;
 };
 
+// The type inside any invisible groups around `ty`: a macro's `$t:ty` fragment reaches
+// the derive wrapped in one, and the type it holds is the type the user wrote.
+inline const Type& peel_groups(const Type& ty) {
+    const Type* t = &ty;
+    while (t->kind == TypeKind::Group && t->elem) t = t->elem.get();
+    return *t;
+}
+
 // ---------------------------------------------------------------- generics
 
 enum class GenericParamKind { Lifetime, Type, Const };
@@ -231,6 +239,7 @@ using syntax::Attribute;
 using syntax::DeriveInput;
 using syntax::Generics;
 using syntax::NodeSpan;
+using syntax::peel_groups;
 using syntax::Type;
 using syntax::TypeKind;
 

@@ -16,6 +16,11 @@ TokenStream tokens(const std::string& source);
 // Canonical text of the tokens of `source`: the form expected outputs are compared in.
 std::string canon(const std::string& source);
 
+// `tokens` with every `$( ... )` turned into an invisible group of the tokens inside, at
+// the parentheses' spans: how a macro's `$t:ty`, `$e:expr` or `$m:meta` fragment reaches a
+// derive, which the lexer cannot produce from text.
+TokenStream with_invisible_groups(const TokenStream& tokens);
+
 // Keeps the source and its span table so a span index can be turned back into the text
 // it covers (to check that an error points where it should).
 struct Source {
