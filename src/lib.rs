@@ -87,7 +87,6 @@ pub mod __private {
     mod sealed {
         pub trait DynError {}
         pub trait Display {}
-        #[cfg(error_generic_member_access)]
         pub trait Provide {}
     }
 
@@ -207,7 +206,23 @@ pub mod __private {
         }
     }
 
-    #[cfg(error_generic_member_access)]
+    /// Stands in for the trait above where `std::error::Request` is unstable.
+    ///
+    /// The generated `provide` cannot compile on such a toolchain anyway; with
+    /// this trait in place the import and the call resolve, so the compiler's
+    /// own report of the unstable feature is the only error left, instead of
+    /// one about a missing private item and a missing method beside it.
+    #[cfg(not(error_generic_member_access))]
+    pub trait FaultlineProvide: sealed::Provide {
+        fn faultline_provide<R: ?Sized>(&self, request: &mut R);
+    }
+
+    #[cfg(not(error_generic_member_access))]
+    impl<E: Error + ?Sized> FaultlineProvide for E {
+        #[inline]
+        fn faultline_provide<R: ?Sized>(&self, _request: &mut R) {}
+    }
+
     impl<E: Error + ?Sized> sealed::Provide for E {}
 }
 
