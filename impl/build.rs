@@ -146,7 +146,8 @@ const UNITS_MAX: usize = 2;
 const WRAPPERS: &[&str] = &["ccache", "sccache", "distcc", "icecc"];
 
 struct Compiler {
-    /// The first word of `CXX`, then the rest of it, which go before the engine's flags.
+    // The first word of `CXX`, and the rest of it, which goes before the engine's flags;
+    // `CXXFLAGS` goes after them, so that the user's flags win.
     program: OsString,
     leading: Vec<OsString>,
     flags: Vec<OsString>,
