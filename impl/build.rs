@@ -6,7 +6,7 @@ use std::ffi::OsString;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Stdio};
+use std::process::{Command, Stdio};
 
 // The lexer serves the engine's tests and tools; inside the compiler the tokens arrive
 // already lexed.
@@ -18,41 +18,37 @@ fn main() {
     let target = env::var("TARGET").unwrap_or_default();
     let src = manifest_dir.join("src");
 
+    // Found first, so that a missing compiler is the first thing the user reads.
+    let msvc = target.contains("msvc");
+    let compiler = Compiler::find(&target, msvc);
+
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
     sources.sort();
-    println!("cargo:rerun-if-changed=src");
-    for source in &sources {
-        println!("cargo:rerun-if-changed={}", source.display());
-    }
-    println!("cargo:rerun-if-env-changed=CXX");
-    println!("cargo:rerun-if-env-changed=CXXFLAGS");
-    println!("cargo:rerun-if-env-changed=CXX_{}", target.replace('-', "_"));
-    println!("cargo:rerun-if-env-changed=CXXFLAGS_{}", target.replace('-', "_"));
-    println!("cargo:rerun-if-env-changed=AR");
-    println!("cargo:rerun-if-env-changed=CXXSTDLIB");
-
-    let msvc = target.contains("msvc");
-    let compiler = Compiler::find(&target, msvc);
     let units = unity_units(&sources, &out_dir, jobs());
 
     let mut objects = Vec::new();
-    let mut running: Vec<(PathBuf, Child)> = Vec::new();
+    let mut running = Vec::new();
     for (i, unit) in units.iter().enumerate() {
         let object = out_dir.join(format!("engine{i}.{}", if msvc { "obj" } else { "o" }));
-        let child = compiler.compile(unit, &object, &src, msvc);
-        running.push((unit.clone(), child));
+        let mut cmd = compiler.command(unit, &object, &src, msvc);
+        let child = cmd.spawn().unwrap_or_else(|e| fail(&format!("could not run the C++ compiler `{}`: {e}", shown(&cmd))));
+        running.push((cmd, child));
         objects.push(object);
     }
     let mut failed = false;
-    for (unit, child) in running {
-        let output = child.wait_with_output().expect("waiting for the C++ compiler");
+    for (cmd, child) in running {
+        let output = child.wait_with_output().unwrap_or_else(|e| fail(&format!("waiting for `{}`: {e}", shown(&cmd))));
         if !output.status.success() {
             failed = true;
-            eprintln!("C++ compilation of {} failed:\n{}", unit.display(), String::from_utf8_lossy(&output.stderr));
+            let stderr = String::from_utf8_lossy(&output.stderr);
+            let said = if stderr.trim().is_empty() { "and printed nothing".to_owned() } else { format!(":\n{stderr}") };
+            eprintln!("error: the C++ compiler failed ({}) running `{}` {said}", output.status, shown(&cmd));
         }
     }
-    assert!(!failed, "the faultline C++ engine failed to compile (see the compiler output above)");
+    if failed {
+        fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use");
+    }
 
     let library = if msvc { out_dir.join("faultline_engine.lib") } else { out_dir.join("libfaultline_engine.a") };
     archive(&library, &objects, msvc);
@@ -61,6 +57,33 @@ fn main() {
     if let Some(stdlib) = cxx_stdlib(&target) {
         println!("cargo:rustc-link-lib=dylib={stdlib}");
     }
+
+    // Cargo reruns a failed build script anyway, so these only matter after success.
+    println!("cargo:rerun-if-changed=src");
+    for source in &sources {
+        println!("cargo:rerun-if-changed={}", source.display());
+    }
+    for var in ["CXX", "CXXFLAGS"] {
+        println!("cargo:rerun-if-env-changed={var}");
+        println!("cargo:rerun-if-env-changed={var}_{}", target.replace('-', "_"));
+    }
+    println!("cargo:rerun-if-env-changed=AR");
+    println!("cargo:rerun-if-env-changed=CXXSTDLIB");
+}
+
+/// Reports a problem with the user's setup: one plain sentence, no panic and backtrace.
+fn fail(message: &str) -> ! {
+    eprintln!("error: {message}");
+    std::process::exit(1);
+}
+
+fn shown(cmd: &Command) -> String {
+    let mut text = cmd.get_program().to_string_lossy().into_owned();
+    for arg in cmd.get_args() {
+        text.push(' ');
+        text.push_str(&arg.to_string_lossy());
+    }
+    text
 }
 
 fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
@@ -118,9 +141,16 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf>
 
 const UNITS_MAX: usize = 2;
 
+// Compile-cache and distribution wrappers: `CXX="ccache g++"` runs the wrapper with the
+// compiler as its first argument, and the compiler is the one to ask what kind it is.
+const WRAPPERS: &[&str] = &["ccache", "sccache", "distcc", "icecc"];
+
 struct Compiler {
+    // The first word of `CXX`, and the rest of it, which goes before the engine's flags;
+    // `CXXFLAGS` goes after them, so that the user's flags win.
     program: OsString,
-    args: Vec<OsString>,
+    leading: Vec<OsString>,
+    flags: Vec<OsString>,
     opt_level: &'static str,
 }
 
@@ -132,25 +162,29 @@ impl Compiler {
             _ => vec![OsString::from(if msvc { "cl.exe" } else { "c++" })],
         };
         let program = words.remove(0);
-        let mut args = words;
-        if let Some(flags) = var("CXXFLAGS") {
-            args.extend(split(&flags));
-        }
-        let probe = Command::new(&program).arg(if msvc { "/?" } else { "--version" }).stderr(Stdio::null()).output();
+        let flags = var("CXXFLAGS").map(|f| split(&f)).unwrap_or_default();
+        let wrapped = Path::new(&program).file_stem().is_some_and(|stem| WRAPPERS.iter().any(|w| stem == *w));
+        let real = if wrapped && !words.is_empty() { &words[..] } else { std::slice::from_ref(&program) };
+        let probe = Command::new(&real[0])
+            .args(&real[1..])
+            .arg(if msvc { "/?" } else { "--version" })
+            .stdin(Stdio::null())
+            .stderr(Stdio::null())
+            .output();
         let Ok(probe) = probe else {
-            // One plain sentence, not a panic with a backtrace: this is the user's setup.
-            eprintln!(
-                "error: faultline needs a C++17 compiler to build its derive, and `{}` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
-                program.to_string_lossy()
-            );
-            std::process::exit(1);
+            fail(&format!(
+                "faultline needs a C++17 compiler to build its derive, and `{}` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
+                real[0].to_string_lossy()
+            ));
         };
+        // A probe that fails says nothing about the kind; the compile itself reports the fault.
         let opt_level = opt_level(msvc, &String::from_utf8_lossy(&probe.stdout));
-        Compiler { program, args, opt_level }
+        Compiler { program, leading: words, flags, opt_level }
     }
 
-    fn compile(&self, unit: &Path, object: &Path, include: &Path, msvc: bool) -> Child {
+    fn command(&self, unit: &Path, object: &Path, include: &Path, msvc: bool) -> Command {
         let mut cmd = Command::new(&self.program);
+        cmd.args(&self.leading);
         if msvc {
             cmd.args(["/nologo", "/std:c++17", "/EHsc", self.opt_level, "/c"]).arg(format!("/I{}", include.display()));
             cmd.arg(format!("/Fo{}", object.display()));
@@ -158,9 +192,9 @@ impl Compiler {
             cmd.args(["-std=c++17", self.opt_level, "-g0", "-fPIC", "-fvisibility=hidden", "-c"]);
             cmd.arg("-I").arg(include).arg("-o").arg(object);
         }
-        cmd.args(&self.args).arg(unit);
-        cmd.stdout(Stdio::null()).stderr(Stdio::piped());
-        cmd.spawn().unwrap_or_else(|e| panic!("running the C++ compiler `{}`: {e}", self.program.to_string_lossy()))
+        cmd.args(&self.flags).arg(unit);
+        cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::piped());
+        cmd
     }
 }
 
@@ -191,8 +225,8 @@ fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
     };
     match status {
         Ok(s) if s.success() => {}
-        Ok(s) => panic!("archiving the C++ engine failed with {s}"),
-        Err(e) => panic!("running the archiver for the C++ engine: {e}"),
+        Ok(s) => fail(&format!("archiving the C++ engine failed ({s}); AR names the archiver to use")),
+        Err(e) => fail(&format!("could not run the archiver for the C++ engine: {e}; AR names the archiver to use")),
     }
 }
 

@@ -48,22 +48,59 @@
 //! assert_eq!(other.to_string(), "disk on fire");
 //! ```
 //!
-//! The attributes:
+//! What each attribute does, with an example of each, is on the page of the
+//! [`Error`](derive@Error) derive:
 //!
 //! - `#[error("...", args...)]` on a struct or on each enum variant gives the
-//!   `Display` text. The format string names fields directly (`{key}`,
-//!   `{0:?}`); arguments may refer to fields as `.field` or `.0`.
+//!   `Display` text; placeholders name fields (`{key}`, `{0:?}`) and arguments
+//!   name them as `.field` or `.0`.
+//! - `#[source]`, `#[from]`, or a field named `source` is what `source()`
+//!   returns; `Option` and boxed `dyn Error` sources work.
+//! - `#[from]` also generates `From<FieldType>`, so `?` converts.
 //! - `#[error(transparent)]` forwards `Display` and `source()` to the single
 //!   field.
-//! - `#[source]` marks the field that `source()` returns; a field named
-//!   `source` is the source without it.
-//! - `#[from]` generates `From<FieldType>` and implies `#[source]`.
-//! - `#[backtrace]`, or a field whose type is named `Backtrace`, is handed to
-//!   `std::error::request_ref` on toolchains that have
-//!   `error_generic_member_access`.
+//! - a `Backtrace` field, or one marked `#[backtrace]`, is handed out through
+//!   `Error::provide`, which needs a nightly toolchain.
+//!
+//! # Toolchains
+//!
+//! The crate builds with Rust 1.70 and later, and needs a C++17 compiler:
+//! the derive's engine is C++, compiled by the build script of
+//! `faultline-impl` with `c++`, or with what `CXX` names (a compiler cache in
+//! front of it works too: `CXX="ccache g++"`). Error types with a backtrace
+//! field need a nightly toolchain and `#![feature(error_generic_member_access)]`.
 #![cfg_attr(error_generic_member_access, feature(error_generic_member_access))]
 #![forbid(unsafe_code)]
 
+#[doc = include_str!("derive.md")]
+#[cfg_attr(error_generic_member_access, doc = "```rust")]
+// Stable toolchains cannot build this example; the compiler would refuse the
+// feature gate.
+#[cfg_attr(not(error_generic_member_access), doc = "```rust,ignore")]
+/// #![feature(error_generic_member_access)]
+///
+/// use std::backtrace::Backtrace;
+/// use std::error::request_ref;
+///
+/// use faultline::Error;
+///
+/// #[derive(Error, Debug)]
+/// #[error("cannot read the journal")]
+/// pub struct Journal {
+///     #[from]
+///     source: std::io::Error,
+///     backtrace: Backtrace, // captured by `From`
+/// }
+///
+/// fn open() -> Result<(), Journal> {
+///     Err(std::io::Error::other("gone"))?
+/// }
+///
+/// let error = open().unwrap_err();
+/// let backtrace = request_ref::<Backtrace>(&error).unwrap();
+/// assert!(std::ptr::eq(backtrace, &error.backtrace));
+/// ```
+#[doc = include_str!("derive_errors.md")]
 pub use faultline_impl::Error;
 
 // Lets the tests below spell paths exactly as generated code does.
@@ -87,7 +124,6 @@ pub mod __private {
     mod sealed {
         pub trait DynError {}
         pub trait Display {}
-        #[cfg(error_generic_member_access)]
         pub trait Provide {}
     }
 
@@ -207,7 +243,23 @@ pub mod __private {
         }
     }
 
-    #[cfg(error_generic_member_access)]
+    /// Stands in for the trait above where `std::error::Request` is unstable.
+    ///
+    /// The generated `provide` cannot compile on such a toolchain anyway; with
+    /// this trait in place the import and the call resolve, so the compiler's
+    /// own report of the unstable feature is the only error left, instead of
+    /// one about a missing private item and a missing method beside it.
+    #[cfg(not(error_generic_member_access))]
+    pub trait FaultlineProvide: sealed::Provide {
+        fn faultline_provide<R: ?Sized>(&self, request: &mut R);
+    }
+
+    #[cfg(not(error_generic_member_access))]
+    impl<E: Error + ?Sized> FaultlineProvide for E {
+        #[inline]
+        fn faultline_provide<R: ?Sized>(&self, _request: &mut R) {}
+    }
+
     impl<E: Error + ?Sized> sealed::Provide for E {}
 }
 

@@ -3,7 +3,10 @@
 //! for it are compared with `tests/ui/NAME.stderr`. A case without a `.stderr` file must
 //! compile without any diagnostic at all.
 //!
-//! `FAULTLINE_UI=overwrite cargo test --test ui` rewrites the expected files.
+//! `FAULTLINE_UI=overwrite cargo test --test ui` rewrites the expected files, and records
+//! the compiler's version beside them in `tests/ui/rustc-version`: the compiler's own
+//! diagnostics change wording and layout between releases, so a failure on another
+//! version says so.
 
 use std::collections::BTreeMap;
 use std::fmt::Write as _;
@@ -75,6 +78,11 @@ fn main() {
     }
 
     let overwrite = std::env::var("FAULTLINE_UI").is_ok_and(|v| v == "overwrite");
+    let version_path = ui_dir.join("rustc-version");
+    let version = rustc_version();
+    if overwrite {
+        fs::write(&version_path, format!("{version}\n")).unwrap();
+    }
     let (mut passed, mut failed) = (0, 0);
     for case in &cases {
         let actual = diagnostics.get(case).map_or("", String::as_str).trim_end().to_owned();
@@ -108,9 +116,28 @@ fn main() {
         eprintln!("{}", String::from_utf8_lossy(&output.stderr));
     }
     println!("\ntest result: {}. {passed} passed; {failed} failed", if failed == 0 { "ok" } else { "FAILED" });
+    let recorded = fs::read_to_string(&version_path).unwrap_or_default();
+    if failed > 0 && recorded.trim() != version {
+        println!(
+            "\nnote: the expected files were written with rustc {}, and this is rustc {version}; \
+             the compiler words and lays out its diagnostics differently between versions, which is \
+             the likely cause of the differences above. Check them, and rewrite the files with \
+             `FAULTLINE_UI=overwrite cargo test --test ui` if only the compiler's text changed.",
+            if recorded.trim().is_empty() { "of an unknown version" } else { recorded.trim() }
+        );
+    }
     if failed > 0 {
         std::process::exit(1);
     }
+}
+
+/// The version of the compiler that cargo runs, as `rustc --version` gives it ("1.95.0",
+/// "1.97.0-nightly"): the release, not the commit, decides the diagnostics' text.
+fn rustc_version() -> String {
+    let rustc = std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    let output = Command::new(rustc).arg("--version").output().map(|o| o.stdout).unwrap_or_default();
+    let text = String::from_utf8_lossy(&output);
+    text.split_whitespace().nth(1).unwrap_or("of an unknown version").to_owned()
 }
 
 /// Makes the rendered diagnostics independent of where the checkout and the toolchain live:
