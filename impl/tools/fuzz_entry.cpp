@@ -5,7 +5,8 @@
 // short input can say what source text cannot:
 //   0x01  opens an invisible (None-delimited) group, as the compiler wraps a macro fragment
 //   0x02  closes it
-//   0x03 hi lo c   the byte c, ((hi << 8 | lo) * 16 + 1) times, at most 2^20 (deep nesting)
+//   0x03 e k c     the byte c, 2^(e % 21) + k times, at most 2^20 (deep nesting; the exponent
+//                  keeps most repeats short, so the fuzzer stays quick)
 //   0x04  closes every delimiter still open, innermost first
 //   cmake -S impl -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFAULTLINE_FUZZ=ON
 //   ninja -C build/fuzz fuzz_entry && build/fuzz/fuzz_entry -max_len=4096 build/fuzz/corpus-entry
@@ -54,7 +55,7 @@ bool expand(const std::uint8_t* data, std::size_t size, Expanded& out) {
         std::uint8_t c = data[i];
         if (c == 0x03) {
             if (size - i < 4) return false;
-            std::size_t n = (std::size_t(data[i + 1]) << 8 | data[i + 2]) * 16 + 1;
+            std::size_t n = (std::size_t(1) << (data[i + 1] % 21)) + data[i + 2];
             if (n > MAX_REPEAT) n = MAX_REPEAT;
             for (std::size_t k = 0; k < n; ++k)
                 if (!put(data[i + 3])) return false;
