@@ -162,23 +162,29 @@ class Flattened {
 };
 
 // Same trees, ignoring spans, spacing and invisible delimiters.
+inline std::string describe(const TokenTree* t) {
+    if (!t) return "the end";
+    return t->is_group() ? std::string("a group") : "`" + to_text(*t) + "`";
+}
+
 inline bool same_trees(const TokenStream& a, const TokenStream& b, std::string& why) {
     Flattened fa(a), fb(b);
     for (;;) {
         bool ca = false, cb = false;
         const TokenTree* x = fa.next(ca);
         const TokenTree* y = fb.next(cb);
-        if (ca != cb) return why = "group ends differ", false;
-        if (ca) continue;
-        if (!x || !y) {
-            if (x || y) why = "lengths differ at `" + to_text(x ? *x : *y) + "`";
-            return !x && !y;
+        if (ca != cb) {
+            why = "a group ends on one side only";
+            return false;
         }
-        bool same = x->kind == y->kind && x->raw == y->raw && x->text == y->text && x->ch == y->ch &&
+        if (ca) continue;
+        if (!x && !y) return true;
+        bool same = x && y && x->kind == y->kind && x->raw == y->raw && x->text == y->text && x->ch == y->ch &&
                     (!x->is_group() || x->delim == y->delim);
-        if (!same) return why = "`" + (x->is_group() ? std::string("group") : to_text(*x)) + "` against `" +
-                                (y->is_group() ? std::string("group") : to_text(*y)) + "`",
-                          false;
+        if (!same) {
+            why = describe(x) + " against " + describe(y);
+            return false;
+        }
     }
 }
 
