@@ -5,8 +5,8 @@
 // short input can say what source text cannot:
 //   0x01  opens an invisible (None-delimited) group, as the compiler wraps a macro fragment
 //   0x02  closes it
-//   0x03 e k c     the byte c, 2^(e % 21) + k times, at most 2^20 (deep nesting; the exponent
-//                  keeps most repeats short, so the fuzzer stays quick)
+//   0x03 e k c     the byte c, 2^(e % 19) + k times, at most 2^18 (deep nesting: far past any
+//                  stack, while memory stays in bounds; most repeats are short, so it is quick)
 //   0x04  closes every delimiter still open, innermost first
 //   cmake -S impl -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFAULTLINE_FUZZ=ON
 //   ninja -C build/fuzz fuzz_entry && build/fuzz/fuzz_entry -max_len=4096 build/fuzz/corpus-entry
@@ -24,7 +24,7 @@ extern "C" void faultline_free(std::uint8_t*);
 
 namespace {
 
-constexpr std::size_t MAX_REPEAT = std::size_t(1) << 20;
+constexpr std::size_t MAX_REPEAT = std::size_t(1) << 18;
 constexpr std::size_t MAX_TEXT = std::size_t(8) << 20;
 
 // Source text, and which of its bytes open an invisible group.
@@ -55,7 +55,7 @@ bool expand(const std::uint8_t* data, std::size_t size, Expanded& out) {
         std::uint8_t c = data[i];
         if (c == 0x03) {
             if (size - i < 4) return false;
-            std::size_t n = (std::size_t(1) << (data[i + 1] % 21)) + data[i + 2];
+            std::size_t n = (std::size_t(1) << (data[i + 1] % 19)) + data[i + 2];
             if (n > MAX_REPEAT) n = MAX_REPEAT;
             for (std::size_t k = 0; k < n; ++k)
                 if (!put(data[i + 3])) return false;
