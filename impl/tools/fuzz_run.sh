@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
 build=${2:-$root/build/fuzz}
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 CXX=clang++ cmake -S "$root/impl" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAULTLINE_FUZZ=ON >/dev/null
 ninja -C "$build" fuzz_derive fuzz_entry fuzz_lexer fuzz_seeds
 seeds=$build/seeds
