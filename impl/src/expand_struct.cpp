@@ -27,8 +27,12 @@ TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
              {"SELF", receiver()},
              {"BACKTRACE", backtrace.member.token()},
              {"REQUEST", request}});
+    // Every token of `&self.field` resolves at the call site (`self` is hygienic) and
+    // stands where the user wrote the field, so the argument's error points there.
+    TokenTree member = backtrace.member.token();
+    member.span = located_at_call_site(member.span);
     return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>($ARGUMENT);",
-                 {{"ARGUMENT", quote("&$SELF.$BACKTRACE", {{"SELF", receiver()}, {"BACKTRACE", backtrace.member.token()}}, at)},
+                 {{"ARGUMENT", quote("&self.$BACKTRACE", {{"BACKTRACE", member}}, located_at_call_site(at))},
                   {"REQUEST", request}});
 }
 

@@ -17,6 +17,7 @@ const TAG_PUNCT: u8 = 1;
 const TAG_LITERAL: u8 = 2;
 const TAG_GROUP: u8 = 3;
 const TAG_END: u8 = 4;
+const CALL_SITE_HYGIENE: u32 = 0x8000_0000;
 
 /// `#[derive(Error)]`: `std::error::Error`, `Display` and `From` for a struct or enum.
 ///
@@ -146,8 +147,12 @@ impl Reader<'_> {
     }
 
     fn span(&mut self) -> Result<Span, String> {
-        let index = self.u32()? as usize;
-        self.spans.get(index).copied().ok_or_else(|| format!("span index {index} out of range"))
+        let raw = self.u32()?;
+        let index = (raw & !CALL_SITE_HYGIENE) as usize;
+        let span = self.spans.get(index).copied().ok_or_else(|| format!("span index {index} out of range"))?;
+        // The call site's hygiene at another token's place: resolves like generated code,
+        // reports errors where the user wrote that token.
+        Ok(if raw & CALL_SITE_HYGIENE != 0 { Span::call_site().located_at(span) } else { span })
     }
 
     fn text(&mut self) -> Result<&str, String> {

@@ -414,5 +414,25 @@ TEST(ExpandStruct, SourceProvideCarriesTheMemberSpan) {
     EXPECT_EQ(body->trees[18].span, CALL_SITE);                         // our own backtrace
 }
 
+// The argument `&self.trace` resolves at the call site (`self` is hygienic, so it must)
+// and stands at the field's type, where a field that holds no Backtrace is reported.
+TEST(ExpandStruct, OwnBacktraceArgumentStandsAtTheTypeWithCallSiteHygiene) {
+    Expansion e("struct E { #[backtrace] trace: Backtrace }");
+    const TokenStream* body = fn_body(e.items.at(0), "provide");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(text(*body), expected("request.provide_ref::<std::backtrace::Backtrace>(&self.trace);"));
+    ASSERT_GE(body->size(), 2u);
+    const TokenTree& call = body->trees[body->size() - 2];  // `( ... )` before the `;`
+    ASSERT_TRUE(call.is_group());
+    const TokenStream& argument = call.stream();
+    ASSERT_EQ(text(argument), expected("&self.trace"));
+    std::vector<std::string> places;
+    for (const TokenTree& t : argument.trees) {
+        EXPECT_TRUE(t.span & CALL_SITE_HYGIENE) << t.text;
+        places.push_back(e.span_text(t.span & ~CALL_SITE_HYGIENE));
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{"Backtrace", "Backtrace", "Backtrace", "trace"}));
+}
+
 }  // namespace
 }  // namespace faultline

@@ -12,6 +12,11 @@ namespace faultline {
 // An index into the span table the bridge keeps; the engine never looks inside one.
 using Span = std::uint32_t;
 constexpr Span CALL_SITE = 0;
+// Flag on an output span: the call site's hygiene, placed where the flagged span points.
+// For a token that must resolve like generated code (`self`) but should carry the error
+// location of a user's token. Input spans never carry it.
+constexpr Span CALL_SITE_HYGIENE = 0x80000000u;
+constexpr Span located_at_call_site(Span location) { return location | CALL_SITE_HYGIENE; }
 
 enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : std::uint8_t { Alone, Joint };
