@@ -1,11 +1,9 @@
-// Reading the helper attributes of one item into `Attrs`, and rendering the display
-// record and format traits they lead to.
+// Reading the helper attributes of one item into `Attrs`.
 #include "attr.hpp"
 
 #include <string>
 
 #include "syntax/parse.hpp"
-#include "syntax/quote.hpp"
 
 namespace faultline {
 namespace attr_local {
@@ -94,10 +92,6 @@ Status record_bare(const Attribute& attribute, const Attribute*& slot, const cha
     return success();
 }
 
-const char* const TRAIT_NAMES[] = {
-    "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
-};
-
 }  // namespace attr_local
 
 Result<Attrs> get(const std::vector<Attribute>& attributes) {
@@ -149,21 +143,6 @@ std::optional<Span> Attrs::span() const {
     if (display) return display->format_string.span;
     if (transparent) return transparent->keyword_span;
     return std::nullopt;
-}
-
-TokenStream render_display(const Display& display) {
-    if (display.needs_write_macro)
-        return quote("::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
-                     {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
-    return quote("__formatter.write_str($FORMAT_STRING)", {{"FORMAT_STRING", display.format_string}});
-}
-
-TokenStream render_trait(Trait t) {
-    auto index = static_cast<std::size_t>(t);
-    const char* name = index < sizeof(attr_local::TRAIT_NAMES) / sizeof(attr_local::TRAIT_NAMES[0])
-                           ? attr_local::TRAIT_NAMES[index]
-                           : "Display";
-    return quote("::core::fmt::$TRAIT_NAME", {{"TRAIT_NAME", make_ident(name)}});
 }
 
 }  // namespace faultline

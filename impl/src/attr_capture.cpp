@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "attr.hpp"
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
@@ -25,8 +26,6 @@ bool starts_expression(const TokenTree* next) {
     }
     return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
 }
-
-TokenTree shorthand_binding(std::uint32_t index, Span span) { return make_ident("_" + std::to_string(index), span); }
 
 std::vector<std::string> split_at_dots(const std::string& text) {
     std::vector<std::string> pieces(1);
@@ -57,7 +56,7 @@ bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, To
         return false;
     input.advance_to(ahead);
     member = std::to_string(first);
-    out.push(shorthand_binding(first, literal.span));
+    out.push(positional_binding(first, literal.span));
     out.push(make_punct('.', Spacing::Alone, literal.span));
     out.push(syntax::new_integer_literal(second, literal.span));
     return true;
@@ -83,7 +82,7 @@ Result<Taken> take_shorthand(Parser& input, TokenStream& out, std::string& membe
     if (syntax::is_integer_literal(*literal)) {
         TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
         input.advance_to(ahead);
-        out.push(shorthand_binding(index, literal->span));
+        out.push(positional_binding(index, literal->span));
         member = std::to_string(index);
         return Taken::Taken;
     }

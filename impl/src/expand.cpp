@@ -2,6 +2,7 @@
 // error so the user sees that error alone, not a cascade of missing-trait errors.
 #include "expand.hpp"
 
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 #include "valid.hpp"
@@ -19,6 +20,21 @@ Result<TokenStream> try_expand(const DeriveInput& input) {
     TRY_STATUS(validate(model));
     if (model.is_enum) return impl_enum(std::move(model.enum_model));
     return impl_struct(std::move(model.struct_model));
+}
+
+TokenStream to_compile_error(const SyntaxError& error) {
+    TokenStream out;
+    out.push(make_punct(':', Spacing::Joint, error.start));
+    out.push(make_punct(':', Spacing::Alone, error.start));
+    out.push(make_ident("core", error.start));
+    out.push(make_punct(':', Spacing::Joint, error.start));
+    out.push(make_punct(':', Spacing::Alone, error.start));
+    out.push(make_ident("compile_error", error.start));
+    out.push(make_punct('!', Spacing::Alone, error.start));
+    TokenStream message;
+    message.push(make_literal(quote_string(error.message), error.end));
+    out.push(make_group(Delimiter::Brace, std::move(message), error.end));
+    return out;
 }
 
 TokenStream fallback(const DeriveInput& input, SyntaxError error) {

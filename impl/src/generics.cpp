@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "expand_internal.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
 
@@ -54,6 +55,8 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
     Entry& entry = entries_[position];
     if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
 }
+
+void InferredBounds::insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
 
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
     syntax::WhereClause clause;

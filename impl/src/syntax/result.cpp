@@ -27,19 +27,4 @@ std::string quote_string(const std::string& value) {
     return out;
 }
 
-TokenStream to_compile_error(const SyntaxError& error) {
-    TokenStream out;
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("core", error.start));
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("compile_error", error.start));
-    out.push(make_punct('!', Spacing::Alone, error.start));
-    TokenStream message;
-    message.push(make_literal(quote_string(error.message), error.end));
-    out.push(make_group(Delimiter::Brace, std::move(message), error.end));
-    return out;
-}
-
 }  // namespace faultline

@@ -19,10 +19,6 @@ inline SyntaxError error_spanned(Span first, Span last, std::string message) {
     return SyntaxError{std::move(message), first, last};
 }
 
-// `::core::compile_error! { "message" }`: the path and `!` at the start span, the brace
-// group and the literal at the end span, so the compiler underlines start..end.
-TokenStream to_compile_error(const SyntaxError& error);
-
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
 std::string quote_string(const std::string& value);
 
