@@ -5,12 +5,72 @@
 
 #include "fmt.hpp"
 #include "generics.hpp"
+#include "prop.hpp"
 
 namespace faultline {
+
+Span member_span(const Member& member) { return member.named() ? member.ident->span : member.span; }
 
 TokenTree Member::token() const {
     if (named()) return *ident;
     return make_literal(std::to_string(index), span);
+}
+
+bool Field::is_backtrace() const { return field_type != nullptr && type_is_backtrace(*field_type); }
+
+Span Field::source_span() const {
+    if (attrs.source) return attrs.source->path_span.first;
+    if (attrs.from) return attrs.from->path_span.first;
+    return member_span(member);
+}
+
+const Field* FieldRoles::from_field() const {
+    for (const Field& field : fields)
+        if (field.attrs.from) return &field;
+    return nullptr;
+}
+
+const Field* FieldRoles::source_field() const {
+    for (const Field& field : fields)
+        if (field.attrs.from || field.attrs.source) return &field;
+    for (const Field& field : fields)
+        if (field.member.named() && field.member.ident->is_ident("source")) return &field;
+    return nullptr;
+}
+
+const Field* FieldRoles::backtrace_field() const {
+    for (const Field& field : fields)
+        if (field.attrs.backtrace) return &field;
+    for (const Field& field : fields)
+        if (field.is_backtrace()) return &field;
+    return nullptr;
+}
+
+const Field* FieldRoles::distinct_backtrace_field() const {
+    const Field* backtrace = backtrace_field();
+    if (!backtrace) return nullptr;
+    return faultline::distinct_backtrace_field(*backtrace, from_field());
+}
+
+bool Enum::has_source() const {
+    for (const Variant& variant : variants)
+        if (variant.source_field() || variant.attrs.transparent) return true;
+    return false;
+}
+
+bool Enum::has_backtrace() const {
+    for (const Variant& variant : variants)
+        if (variant.backtrace_field()) return true;
+    return false;
+}
+
+bool Enum::has_display() const {
+    if (attrs.display || attrs.transparent) return true;
+    for (const Variant& variant : variants)
+        if (variant.attrs.display) return true;
+    for (const Variant& variant : variants)
+        if (!variant.attrs.transparent) return false;
+    return true;
 }
 
 Result<Input> input_from_syntax(const DeriveInput& node) {

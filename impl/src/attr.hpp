@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "flat_set.hpp"
+#include "fmt_trait.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
 
 namespace faultline {
-
-// The formatting traits, in the order their bounds sort by.
-enum class Trait { Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp };
 
 // Where the capture put the binding of a `.field` or `.0` shorthand: the child indices
 // from the arguments down to that identifier, and the member it names (the identifier's

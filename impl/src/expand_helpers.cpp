@@ -68,21 +68,6 @@ void insert_display_bounds(InferredBounds& bounds, const std::vector<Field>& fie
     }
 }
 
-const Type* type_parameter_of_option(const Type& written) {
-    // Recognised by the last segment's name alone: a type alias or re-export named
-    // `Option` is treated as the real one, which is what users who write one expect.
-    const Type& ty = peel_groups(written);
-    if (ty.kind != TypeKind::Path || ty.path.segments.empty()) return nullptr;
-    const syntax::PathSegment& last = ty.path.segments.back();
-    if (!last.ident.is_ident("Option")) return nullptr;
-    if (last.args_kind != syntax::PathArgsKind::Angle || last.args.size() != 1) return nullptr;
-    const syntax::GenericArg& arg = last.args[0];
-    if (arg.kind != syntax::GenericArgKind::Type || !arg.type) return nullptr;
-    return arg.type.get();
-}
-
-bool type_is_option(const Type& ty) { return type_parameter_of_option(ty) != nullptr; }
-
 TokenStream unoptional_type(const Type& ty) {
     const Type* inner = type_parameter_of_option(ty);
     return inner ? inner->tokens : ty.tokens;

@@ -10,6 +10,7 @@
 
 #include "ast.hpp"
 #include "generics.hpp"
+#include "prop.hpp"
 
 namespace faultline {
 
@@ -40,8 +41,6 @@ void insert_display_bounds(InferredBounds& bounds, const std::vector<Field>& fie
 TokenStream fields_pat(const std::vector<Field>& fields);
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
 TokenStream use_as_display(bool uses_as_display);
-const Type* type_parameter_of_option(const Type& ty);
-bool type_is_option(const Type& ty);
 TokenStream unoptional_type(const Type& ty);
 
 // `.as_ref()?` after an `Option` source, nothing otherwise.

@@ -12,8 +12,6 @@
 namespace faultline {
 namespace fmt_local {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The code point at the front of `text` and its length in bytes (0 when `text` is empty
 // or does not start with well-formed UTF-8, which a string literal's value always is).
 std::uint32_t front_char(std::string_view text, std::size_t& length) {
@@ -115,7 +113,7 @@ bool ends_with_comma(const TokenStream& arguments) {
 
 std::string take_int(std::string_view& cursor) {
     std::size_t n = 0;
-    while (n < cursor.size() && fmt_local::is_digit(cursor[n])) ++n;
+    while (n < cursor.size() && is_digit(cursor[n])) ++n;
     std::string digits(cursor.substr(0, n));
     cursor.remove_prefix(n);
     return digits;
@@ -190,7 +188,7 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
 
         Member member;
         char first = cursor.front();
-        if (fmt_local::is_digit(first)) {
+        if (is_digit(first)) {
             std::string digits = take_int(cursor);
             std::optional<std::uint32_t> position = fmt_local::parse_position(digits);
             if (!position) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ast.hpp"
+#include "syntax/chars.hpp"
 #include "syntax/cursor.hpp"
 
 namespace faultline {
@@ -24,10 +25,6 @@ std::string take_int(std::string_view& cursor);
 // `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the
 // placeholder through for the compiler to report.
 std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
-
-// The identifier classes of a code point: XID_Start (without `_`) and XID_Continue.
-bool is_xid_start(std::uint32_t c);
-bool is_xid_continue(std::uint32_t c);
 
 struct FmtArguments {
     FlatSet<std::string> explicit_names;  // identifier texts, `r#` included

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "attr.hpp"
+#include "flat_set.hpp"
+#include "fmt_trait.hpp"
 #include "syntax/tree.hpp"
 
 namespace faultline {

@@ -87,18 +87,21 @@ Status parse_field_type(Parser& p, Field& field) {
     return success();
 }
 
-Status parse_named_fields(Parser& in, Fields& fields) {
-    fields.kind = FieldsKind::Named;
+// `name: Type, ...` in braces, or `Type, ...` in parentheses.
+Status parse_fields(Parser& in, Fields& fields, FieldsKind kind) {
+    fields.kind = kind;
     while (!in.is_empty()) {
         fields.fields.emplace_back();
         Field& field = fields.fields.back();
         Span first = next_span(in);
         TRY(field.attrs, parse_outer_attributes(in));
         TRY(field.vis, parse_visibility(in));
-        const TokenTree* ident = in.peek_ident();
-        if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
-        field.ident = *in.take_ident();
-        TRY_STATUS(in.expect_punct(':', "`:`"));
+        if (kind == FieldsKind::Named) {
+            const TokenTree* ident = in.peek_ident();
+            if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
+            field.ident = *in.take_ident();
+            TRY_STATUS(in.expect_punct(':', "`:`"));
+        }
         TRY_STATUS(parse_field_type(in, field));
         field.span = NodeSpan{first, in.prev_span()};
         if (in.is_empty()) break;
@@ -107,21 +110,8 @@ Status parse_named_fields(Parser& in, Fields& fields) {
     return success();
 }
 
-Status parse_tuple_fields(Parser& in, Fields& fields) {
-    fields.kind = FieldsKind::Unnamed;
-    while (!in.is_empty()) {
-        fields.fields.emplace_back();
-        Field& field = fields.fields.back();
-        Span first = next_span(in);
-        TRY(field.attrs, parse_outer_attributes(in));
-        TRY(field.vis, parse_visibility(in));
-        TRY_STATUS(parse_field_type(in, field));
-        field.span = NodeSpan{first, in.prev_span()};
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return expected(in, {"`,`"});
-    }
-    return success();
-}
+Status parse_named_fields(Parser& in, Fields& fields) { return parse_fields(in, fields, FieldsKind::Named); }
+Status parse_tuple_fields(Parser& in, Fields& fields) { return parse_fields(in, fields, FieldsKind::Unnamed); }
 
 Status parse_variant(Parser& in, Variant& variant) {
     Span first = next_span(in);
