@@ -77,13 +77,13 @@ Result<Input> input_from_syntax(const DeriveInput& node) {
     switch (node.kind) {
         case syntax::DataKind::Struct: {
             Input input;
-            TRY(input.struct_model, Struct::from_syntax(node));
+            FAULTLINE_TRY(input.struct_model, Struct::from_syntax(node));
             return input;
         }
         case syntax::DataKind::Enum: {
             Input input;
             input.is_enum = true;
-            TRY(input.enum_model, Enum::from_syntax(node));
+            FAULTLINE_TRY(input.enum_model, Enum::from_syntax(node));
             return input;
         }
         default:
@@ -93,10 +93,10 @@ Result<Input> input_from_syntax(const DeriveInput& node) {
 
 Result<Struct> Struct::from_syntax(const DeriveInput& node) {
     Struct s;
-    TRY(s.attrs, get(node.attrs));
+    FAULTLINE_TRY(s.attrs, get(node.attrs));
     ParamsInScope scope(node.generics);
     Span container = s.attrs.span().value_or(CALL_SITE);
-    TRY(s.fields, Field::multiple_from_syntax(node.fields, scope, container));
+    FAULTLINE_TRY(s.fields, Field::multiple_from_syntax(node.fields, scope, container));
     if (s.attrs.display) expand_shorthand(*s.attrs.display, s.fields);
     s.node = &node;
     s.name = node.ident;
@@ -106,12 +106,12 @@ Result<Struct> Struct::from_syntax(const DeriveInput& node) {
 
 Result<Enum> Enum::from_syntax(const DeriveInput& node) {
     Enum e;
-    TRY(e.attrs, get(node.attrs));
+    FAULTLINE_TRY(e.attrs, get(node.attrs));
     ParamsInScope scope(node.generics);
     Span container = e.attrs.span().value_or(CALL_SITE);
     e.variants.reserve(node.variants.size());
     for (const syntax::Variant& syntax_variant : node.variants) {
-        TRY(Variant variant, Variant::from_syntax(syntax_variant, scope, container));
+        FAULTLINE_TRY(Variant variant, Variant::from_syntax(syntax_variant, scope, container));
         // The enum's format is a default for its variants, each rewritten against its own
         // fields. It is handed down before the transparent check, so a transparent variant
         // under a formatted enum ends up with both and is rejected by validation.
@@ -130,12 +130,12 @@ Result<Enum> Enum::from_syntax(const DeriveInput& node) {
 
 Result<Variant> Variant::from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span) {
     Variant v;
-    TRY(v.attrs, get(node.attrs));
+    FAULTLINE_TRY(v.attrs, get(node.attrs));
     // Before anything comes down from the enum: the variant's own attribute, if any.
     Span container = v.attrs.span().value_or(span);
     v.node = &node;
     v.name = node.ident;
-    TRY(v.fields, Field::multiple_from_syntax(node.fields, scope, container));
+    FAULTLINE_TRY(v.fields, Field::multiple_from_syntax(node.fields, scope, container));
     return v;
 }
 
@@ -145,7 +145,7 @@ Result<std::vector<Field>> Field::multiple_from_syntax(const syntax::Fields& fie
     out.reserve(fields.fields.size());
     std::uint32_t position = 0;
     for (const syntax::Field& node : fields.fields) {
-        TRY(Field field, Field::from_syntax(position++, node, scope, span));
+        FAULTLINE_TRY(Field field, Field::from_syntax(position++, node, scope, span));
         out.push_back(std::move(field));
     }
     return out;
@@ -154,7 +154,7 @@ Result<std::vector<Field>> Field::multiple_from_syntax(const syntax::Fields& fie
 Result<Field> Field::from_syntax(std::uint32_t position, const syntax::Field& node, const ParamsInScope& scope,
                                  Span span) {
     Field f;
-    TRY(f.attrs, get(node.attrs));
+    FAULTLINE_TRY(f.attrs, get(node.attrs));
     if (node.ident) {
         f.member.ident = *node.ident;
         f.member.span = node.ident->span;

@@ -15,7 +15,7 @@ struct TransparentKeyword {
     static bool peek(const Parser& input) { return input.peek_keyword("transparent"); }
 
     static Result<Span> parse(Parser& input) {
-        TRY(const TokenTree* word, input.expect_keyword("transparent"));
+        FAULTLINE_TRY(const TokenTree* word, input.expect_keyword("transparent"));
         return word->span;
     }
 };
@@ -59,7 +59,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
     display.attribute = &attribute;
     display.format_string = *literal;
     if (!at_end_of_arguments(input)) {
-        TRY(display.arguments, parse_token_expr(input, false, &display.shorthands));
+        FAULTLINE_TRY(display.arguments, parse_token_expr(input, false, &display.shorthands));
     }
     display.needs_write_macro = !display.arguments.empty();
     if (attrs.display) return spanned_over(attribute, "only one #[error(...)] attribute is allowed");
@@ -68,7 +68,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
 }
 
 Status parse_transparent_form(Attrs& attrs, const Attribute& attribute, Parser& input) {
-    TRY(Span keyword_span, TransparentKeyword::parse(input));
+    FAULTLINE_TRY(Span keyword_span, TransparentKeyword::parse(input));
     if (attrs.transparent) return spanned_over(attribute, "duplicate #[error(transparent)] attribute");
     attrs.transparent = Transparent{&attribute, keyword_span};
     return success();
@@ -98,11 +98,11 @@ Result<Attrs> get(const std::vector<Attribute>& attributes) {
     Attrs attrs;
     for (const Attribute& attribute : attributes) {
         if (attribute.is("error")) {
-            TRY_STATUS(parse_error_attribute(attrs, attribute));
+            FAULTLINE_TRY_STATUS(parse_error_attribute(attrs, attribute));
         } else if (attribute.is("source")) {
-            TRY_STATUS(attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute"));
+            FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute"));
         } else if (attribute.is("backtrace")) {
-            TRY_STATUS(attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
+            FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
         } else if (attribute.is("from")) {
             // `#[from(...)]` and `#[from = ...]` belong to someone else; only the bare form is ours.
             if (attribute.meta != syntax::MetaKind::Path) continue;
@@ -129,7 +129,7 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
     Parser input = outer;
     outer.take_any_group(&input);
 
-    TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
+    FAULTLINE_TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
     if (!input.is_empty()) {
         std::string message = "unexpected token, expected `";
         message += attr_local::closing_char(attribute.list.delim);

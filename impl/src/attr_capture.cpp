@@ -80,7 +80,7 @@ Result<Taken> take_shorthand(Parser& input, TokenStream& out, std::string& membe
     const TokenTree* literal = ahead.take_literal();
     if (literal == nullptr) return Taken::None;
     if (syntax::is_integer_literal(*literal)) {
-        TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
+        FAULTLINE_TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
         input.advance_to(ahead);
         out.push(positional_binding(index, literal->span));
         member = std::to_string(index);
@@ -139,7 +139,7 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, std::
         if (frame.expression_start) {
             std::size_t leaf = frame.out.size();
             std::string member;
-            TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
+            FAULTLINE_TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
             if (taken != Taken::None) {
                 if (shorthands)
                     shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), std::move(member)});

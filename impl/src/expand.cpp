@@ -16,8 +16,8 @@ TokenStream derive(const DeriveInput& input) {
 }
 
 Result<TokenStream> try_expand(const DeriveInput& input) {
-    TRY(Input model, input_from_syntax(input));
-    TRY_STATUS(validate(model));
+    FAULTLINE_TRY(Input model, input_from_syntax(input));
+    FAULTLINE_TRY_STATUS(validate(model));
     if (model.is_enum) return impl_enum(std::move(model.enum_model));
     return impl_struct(std::move(model.struct_model));
 }

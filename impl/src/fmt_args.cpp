@@ -42,10 +42,10 @@ Result<FmtArguments> try_explicit_named_args(Parser& input) {
     // argument expression is stepped over by the scanner.
     for (;;) {
         if (input.is_empty()) return args;
-        TRY_STATUS(input.expect_punct(',', "`,`"));
+        FAULTLINE_TRY_STATUS(input.expect_punct(',', "`,`"));
         if (input.is_empty()) return args;
         if (fmt_args_local::peek_named_argument_head(input, 0)) fmt_args_local::take_named_argument_head(input, args);
-        TRY_STATUS(scan_expr(input));
+        FAULTLINE_TRY_STATUS(scan_expr(input));
     }
 }
 

@@ -391,18 +391,18 @@ Result<bool> run(const Matcher& matcher, Parser& input, std::size_t open_constru
             return open_constructs > 0 && input.take_group(Delimiter::Brace) != nullptr;
         case MatcherKind::ParsePath: {
             Parser before = input.fork();
-            TRY_STATUS(require_progress(syntax::parse_expr_path(input), before, input));
+            FAULTLINE_TRY_STATUS(require_progress(syntax::parse_expr_path(input), before, input));
             return true;
         }
         case MatcherKind::ParseTurbofish:
             if (input.peek_puncts("::")) {
                 Parser before = input.fork();
-                TRY_STATUS(require_progress(syntax::parse_turbofish(input), before, input));
+                FAULTLINE_TRY_STATUS(require_progress(syntax::parse_turbofish(input), before, input));
             }
             return true;
         case MatcherKind::ParseType: {
             Parser before = input.fork();
-            TRY_STATUS(require_progress(syntax::parse_type_no_bounds(input), before, input));
+            FAULTLINE_TRY_STATUS(require_progress(syntax::parse_type_no_bounds(input), before, input));
             return true;
         }
         case MatcherKind::PeekExpressionStart:
@@ -425,7 +425,7 @@ Status scan_expr(Parser& input) {
         const StateTable& table = STATES[static_cast<std::size_t>(state)];
         const Entry* chosen = nullptr;
         for (std::size_t i = 0; i < table.size && !chosen; ++i) {
-            TRY(bool matched, run(table.entries[i].matcher, input, open_constructs));
+            FAULTLINE_TRY(bool matched, run(table.entries[i].matcher, input, open_constructs));
             if (matched) chosen = &table.entries[i];
         }
         if (!chosen) return input.error(UNSUPPORTED);

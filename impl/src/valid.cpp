@@ -27,7 +27,7 @@ const Field* first_with_source(const std::vector<Field>& fields) {
 // reported over `count_span`, or over its attribute when that is null.
 Status check_item(const Attrs& attrs, const std::vector<Field>& fields, const NodeSpan* count_span,
                   const char* source_message) {
-    TRY_STATUS(check_non_field_attrs(attrs));
+    FAULTLINE_TRY_STATUS(check_non_field_attrs(attrs));
     if (attrs.transparent) {
         if (fields.size() != 1) {
             const char* message = "#[error(transparent)] requires exactly one field";
@@ -35,8 +35,8 @@ Status check_item(const Attrs& attrs, const std::vector<Field>& fields, const No
         }
         if (const Field* field = first_with_source(fields)) return over_attribute(field->attrs.source, source_message);
     }
-    TRY_STATUS(check_field_attrs(fields));
-    for (const Field& field : fields) TRY_STATUS(validate(field));
+    FAULTLINE_TRY_STATUS(check_field_attrs(fields));
+    for (const Field& field : fields) FAULTLINE_TRY_STATUS(validate(field));
     return success();
 }
 
@@ -52,10 +52,10 @@ Status validate(const Struct& s) {
 }
 
 Status validate(const Enum& e) {
-    TRY_STATUS(check_non_field_attrs(e.attrs));
+    FAULTLINE_TRY_STATUS(check_non_field_attrs(e.attrs));
     bool has_display = e.has_display();
     for (const Variant& variant : e.variants) {
-        TRY_STATUS(validate(variant));
+        FAULTLINE_TRY_STATUS(validate(variant));
         if (has_display && !variant.attrs.display && !variant.attrs.transparent)
             return valid_local::over_node(variant.node->span, "missing #[error(\"...\")] display attribute");
     }
