@@ -33,6 +33,9 @@ struct FmtArguments {
 FmtArguments explicit_named_args(Parser& input);
 Result<FmtArguments> try_explicit_named_args(Parser& input);
 Result<FmtArguments> fallback_explicit_named_args(Parser& input);
-bool has_full_expression_parser();
+// The engine's parser reads paths, types and generic arguments but no expressions, so
+// named arguments are found by the expression scanner (or, failing that, by the fallback
+// that looks only for `, name =`), never by parsing each argument whole.
+constexpr bool HAS_FULL_EXPRESSION_PARSER = false;
 
 }  // namespace faultline

@@ -38,8 +38,8 @@ FmtArguments explicit_named_args(Parser& input) {
 
 Result<FmtArguments> try_explicit_named_args(Parser& input) {
     FmtArguments args;
-    // Without a complete expression parser (has_full_expression_parser() is false) every
-    // argument expression is stepped over by the scanner.
+    // Without a complete expression parser (HAS_FULL_EXPRESSION_PARSER) every argument
+    // expression is stepped over by the scanner.
     for (;;) {
         if (input.is_empty()) return args;
         FAULTLINE_TRY_STATUS(input.expect_punct(',', "`,`"));
@@ -60,13 +60,6 @@ Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
         }
     }
     return args;
-}
-
-bool has_full_expression_parser() {
-    // The probe asks whether `{ trait Trait {} }` parses as a block expression. The engine's
-    // parser reads paths, types and generic arguments but has no expression parser, so the
-    // answer is no.
-    return false;
 }
 
 }  // namespace faultline

@@ -85,11 +85,4 @@ TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes, Span span
     return out;
 }
 
-TokenStream lifetime_tokens(const std::string& name, Span span) {
-    TokenStream out;
-    out.push(make_punct('\'', Spacing::Joint, span));
-    out.push(make_ident(name, span));
-    return out;
-}
-
 }  // namespace faultline
