@@ -1,4 +1,4 @@
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 
 #include <cstdint>
 #include <cstring>
