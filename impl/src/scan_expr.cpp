@@ -68,7 +68,7 @@ struct Matcher {
 
 struct Action {
     ActionKind kind;
-    State state;  // GoTo only
+    State state;  // where the scan goes on; unused by Accept, which ends it
 };
 
 struct Entry {
@@ -285,26 +285,55 @@ constexpr Entry IF_ELSE[] = {
 };
 
 struct StateTable {
+    State state;
     const Entry* entries;
     std::size_t size;
 };
 
 template <std::size_t N>
-constexpr StateTable table(const Entry (&entries)[N]) {
-    return StateTable{entries, N};
+constexpr StateTable table(State state, const Entry (&entries)[N]) {
+    return StateTable{state, entries, N};
 }
 
 // Indexed by `State`.
 constexpr StateTable STATES[] = {
-    table(INIT),        table(POSTFIX),      table(ATTRIBUTE),   table(LABEL),       table(ASYNC),
-    table(CONST),       table(BLOCK),        table(BREAK_LABEL), table(BREAK_VALUE), table(CONTINUE),
-    table(RETURN),      table(FOR),          table(PATTERN),     table(CLOSURE),     table(CLOSURE_ARGS),
-    table(CLOSURE_RET), table(CLOSURE_TYPE), table(REFERENCE),   table(RAW),         table(RANGE),
-    table(PATH),        table(DOT),          table(METHOD),      table(CAST),        table(IF_THEN),
-    table(IF_ELSE),
+    table(State::Init, INIT),
+    table(State::Postfix, POSTFIX),
+    table(State::Attribute, ATTRIBUTE),
+    table(State::Label, LABEL),
+    table(State::Async, ASYNC),
+    table(State::Const, CONST),
+    table(State::Block, BLOCK),
+    table(State::BreakLabel, BREAK_LABEL),
+    table(State::BreakValue, BREAK_VALUE),
+    table(State::Continue, CONTINUE),
+    table(State::Return, RETURN),
+    table(State::For, FOR),
+    table(State::Pattern, PATTERN),
+    table(State::Closure, CLOSURE),
+    table(State::ClosureArgs, CLOSURE_ARGS),
+    table(State::ClosureRet, CLOSURE_RET),
+    table(State::ClosureType, CLOSURE_TYPE),
+    table(State::Reference, REFERENCE),
+    table(State::Raw, RAW),
+    table(State::Range, RANGE),
+    table(State::Path, PATH),
+    table(State::Dot, DOT),
+    table(State::Method, METHOD),
+    table(State::Cast, CAST),
+    table(State::IfThen, IF_THEN),
+    table(State::IfElse, IF_ELSE),
 };
+
+// Each table stands at its state's index, so that the interpreter finds it by the state.
+constexpr bool tables_in_state_order() {
+    for (std::size_t i = 0; i < sizeof(STATES) / sizeof(STATES[0]); ++i)
+        if (static_cast<std::size_t>(STATES[i].state) != i) return false;
+    return true;
+}
 static_assert(sizeof(STATES) / sizeof(STATES[0]) == static_cast<std::size_t>(State::IfElse) + 1,
               "one table per state");
+static_assert(tables_in_state_order(), "STATES lists the tables in the order of State");
 
 constexpr const char* BINARY_OPERATORS[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
@@ -435,13 +464,13 @@ Status scan_expr(Parser& input) {
                 break;
             case ActionKind::OpenConstruct:
                 ++open_constructs;
-                state = State::Init;
+                state = chosen->action.state;
                 break;
             case ActionKind::CloseConstruct:
                 // Reached only through a body brace, which needs an open construct.
                 if (open_constructs == 0) return input.error(UNSUPPORTED);
                 --open_constructs;
-                state = State::Postfix;
+                state = chosen->action.state;
                 break;
             case ActionKind::Accept:
                 if (open_constructs != 0) return input.error(UNSUPPORTED);
