@@ -6,6 +6,8 @@
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace attr_local {
 
 // `transparent` is no Rust keyword, only a word that the format attribute gives a meaning.

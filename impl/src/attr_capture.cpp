@@ -9,6 +9,8 @@
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace attr_capture_local {
 
 // After one of these an expression begins, so a `.` next is a field shorthand rather

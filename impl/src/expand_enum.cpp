@@ -8,6 +8,8 @@
 #include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace expand_enum_local {
 
 TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {

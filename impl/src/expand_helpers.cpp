@@ -9,6 +9,8 @@
 #include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace expand_helpers_local {
 
 const char* const TRAIT_NAMES[] = {

@@ -7,6 +7,8 @@
 #include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace expand_struct_local {
 
 // `self` is hygienic: it names the generated method's receiver only with that method's

@@ -10,6 +10,8 @@
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace fmt_local {
 
 // The code point at the front of `text` and its length in bytes (0 when `text` is empty

@@ -4,6 +4,8 @@
 #include "scan_expr.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace fmt_args_local {
 
 // `name =` but not `name ==`, `n` tokens ahead.

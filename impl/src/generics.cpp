@@ -8,6 +8,8 @@
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace generics_local {
 
 // Only path types are looked into: a parameter behind a reference, in a tuple or in a

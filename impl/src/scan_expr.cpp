@@ -9,6 +9,8 @@
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace scan_expr_local {
 
 enum class State : std::uint8_t {

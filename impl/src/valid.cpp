@@ -7,6 +7,8 @@
 #include "prop.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace valid_local {
 
 SyntaxError over_attribute(const Attribute* attribute, const char* message) {
