@@ -1,5 +1,6 @@
-// The driver: model, validate, generate; and the placeholder impls that stand beside an
-// error so the user sees that error alone, not a cascade of missing-trait errors.
+// The driver: model, validate, generate (the impls of a struct and of an enum put together
+// in one order); and the placeholder impls that stand beside an error so the user sees
+// that error alone, not a cascade of missing-trait errors.
 #include "expand.hpp"
 
 #include "expand_internal.hpp"
@@ -8,6 +9,27 @@
 #include "valid.hpp"
 
 namespace faultline {
+
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
+namespace expand_local {
+
+// `Error` (with the `source` and `provide` methods), then `Display`, then the `From` impls.
+template <typename Input>
+TokenStream generate(const Input& input) {
+    InferredBounds error_bounds;
+    TokenStream methods = source_method(input, error_bounds);
+    methods.append(provide_method(input));
+    TokenStream out = error_impl(input.name, *input.generics, error_bounds, methods);
+    out.append(display_impl(input));
+    out.append(from_impls(input));
+    return out;
+}
+
+}  // namespace expand_local
+
+TokenStream impl_struct(Struct input) { return expand_local::generate(input); }
+TokenStream impl_enum(Enum input) { return expand_local::generate(input); }
 
 TokenStream derive(const DeriveInput& input) {
     Result<TokenStream> expanded = try_expand(input);

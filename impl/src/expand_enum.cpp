@@ -120,10 +120,13 @@ TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBou
                  {{"TY", ty}, {"VARIANT", variant.name}, {"PAT", fields_pat(variant.fields)}, {"DISPLAY", display}});
 }
 
+}  // namespace expand_enum_local
+
 TokenStream source_method(const Enum& input, InferredBounds& error_bounds) {
+    namespace local = expand_enum_local;
     if (!input.has_source()) return TokenStream{};
     TokenStream arms;
-    for (const Variant& variant : input.variants) arms.append(source_arm(input.name, variant, error_bounds));
+    for (const Variant& variant : input.variants) arms.append(local::source_arm(input.name, variant, error_bounds));
     return quote(
         "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
         "    use faultline::__private::AsDynError as _;"
@@ -136,10 +139,11 @@ TokenStream source_method(const Enum& input, InferredBounds& error_bounds) {
 }
 
 TokenStream provide_method(const Enum& input) {
+    namespace local = expand_enum_local;
     if (!input.has_backtrace()) return TokenStream{};
     TokenStream request = quote("request");
     TokenStream arms;
-    for (const Variant& variant : input.variants) arms.append(provide_arm(input.name, variant, request));
+    for (const Variant& variant : input.variants) arms.append(local::provide_arm(input.name, variant, request));
     return quote(
         "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
         "    #[allow(deprecated)]"
@@ -150,7 +154,8 @@ TokenStream provide_method(const Enum& input) {
         {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
 }
 
-TokenStream display(const Enum& input) {
+TokenStream display_impl(const Enum& input) {
+    namespace local = expand_enum_local;
     if (!input.has_display()) return TokenStream{};
     InferredBounds display_bounds;
     bool uses_as_display = false;
@@ -160,7 +165,7 @@ TokenStream display(const Enum& input) {
     // empty match the compiler accepts for an uninhabited type.
     TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
     TokenStream arms;
-    for (const Variant& variant : input.variants) arms.append(display_arm(input.name, variant, display_bounds));
+    for (const Variant& variant : input.variants) arms.append(local::display_arm(input.name, variant, display_bounds));
     TokenStream body = quote(
         "$USE_AS_DISPLAY"
         "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
@@ -168,7 +173,7 @@ TokenStream display(const Enum& input) {
         "    $DISPLAY_ARMS"
         "}",
         {{"USE_AS_DISPLAY", use_as_display(uses_as_display)}, {"VOID_DEREF", void_deref}, {"DISPLAY_ARMS", arms}});
-    return display_impl(input.name, *input.generics, display_bounds, TokenStream{}, body);
+    return display_impl_with(input.name, *input.generics, display_bounds, TokenStream{}, body);
 }
 
 TokenStream from_impls(const Enum& input) {
@@ -180,16 +185,6 @@ TokenStream from_impls(const Enum& input) {
         }
     }
     return out;
-}
-
-}  // namespace expand_enum_local
-
-TokenStream impl_enum(Enum input) {
-    namespace local = expand_enum_local;
-    InferredBounds error_bounds;
-    TokenStream source = local::source_method(input, error_bounds);
-    return impls(input.name, *input.generics, error_bounds, std::move(source), local::provide_method(input),
-                 local::display(input), local::from_impls(input));
 }
 
 }  // namespace faultline

@@ -148,8 +148,8 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
          {"METHODS", methods}});
 }
 
-TokenStream display_impl(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
-                         const TokenStream& fn_attributes, const TokenStream& body) {
+TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
+                              const TokenStream& fn_attributes, const TokenStream& body) {
     return quote(
         "#[allow(unused_qualifications)]"
         "#[automatically_derived]"
@@ -187,15 +187,6 @@ TokenStream from_impl(const TokenTree& ty, const Generics& generics, const Token
          {"WHERE", syntax::where_clause_tokens(generics.where_clause)},
          {"CONSTRUCTOR", constructor},
          {"FROM_BODY", from_initializer(from, backtrace)}});
-}
-
-TokenStream impls(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds, TokenStream source,
-                  TokenStream provide, TokenStream display, TokenStream from) {
-    source.append(std::move(provide));
-    TokenStream out = error_impl(ty, generics, error_bounds, source);
-    out.append(std::move(display));
-    out.append(std::move(from));
-    return out;
 }
 
 }  // namespace faultline

@@ -50,14 +50,21 @@ TokenStream as_ref_if_option(const Field& source);
 TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds,
                        const TokenStream& methods);
 // The `Display` impl: `fn_attributes` stand before `fn fmt`, `body` is its body.
-TokenStream display_impl(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
-                         const TokenStream& fn_attributes, const TokenStream& body);
+TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
+                              const TokenStream& fn_attributes, const TokenStream& body);
 // `impl From<$FROM_TY>` building `$CONSTRUCTOR { ... }` from the from field.
 TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
                       const Field& from, const Field* backtrace);
-// The impls in the order the derive emits them: `Error` (with the `source` and `provide`
-// methods), `Display`, then the `From` impls.
-TokenStream impls(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds, TokenStream source,
-                  TokenStream provide, TokenStream display, TokenStream from);
+// The pieces of the impls for each kind of input, from expand_struct.cpp and
+// expand_enum.cpp; the driver puts them together in the same order for both. Each is
+// empty when the input needs none.
+TokenStream source_method(const Struct& input, InferredBounds& error_bounds);
+TokenStream source_method(const Enum& input, InferredBounds& error_bounds);
+TokenStream provide_method(const Struct& input);
+TokenStream provide_method(const Enum& input);
+TokenStream display_impl(const Struct& input);
+TokenStream display_impl(const Enum& input);
+TokenStream from_impls(const Struct& input);
+TokenStream from_impls(const Enum& input);
 
 }  // namespace faultline

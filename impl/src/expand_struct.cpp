@@ -1,4 +1,5 @@
-// The impls generated for a struct: `std::error::Error`, then `Display`, then `From`.
+// The pieces of the impls generated for a struct: the `source` and `provide` methods,
+// the `Display` impl and the `From` impl.
 #include <utility>
 
 #include "expand.hpp"
@@ -42,19 +43,23 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
 
 // The struct's fields are read directly here, not through a binding, so a deprecated
 // field would warn in the user's crate without the allow.
+}  // namespace expand_struct_local
+
 TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
+    namespace local = expand_struct_local;
     TokenStream body;
     if (input.attrs.transparent) {
         const Field& only = only_field(input.fields);
         if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
         body = quote("std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
-                     {{"SELF", receiver()}, {"ONLY_FIELD", only.member.token()}}, input.attrs.transparent->keyword_span);
+                     {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
+                     input.attrs.transparent->keyword_span);
     } else if (const Field* source = input.source_field()) {
         if (source->uses_type_parameter)
             error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
         TokenStream dyn_error = quote(
             "$SELF.$SOURCE $AS_REF.as_dyn_error()",
-            {{"SELF", receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
+            {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
             source->source_span());
         body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
     }
@@ -69,6 +74,7 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
 }
 
 TokenStream provide_method(const Struct& input) {
+    namespace local = expand_struct_local;
     const Field* backtrace = input.backtrace_field();
     if (!backtrace) return TokenStream{};
     const Field* source = input.source_field();
@@ -76,14 +82,14 @@ TokenStream provide_method(const Struct& input) {
     TokenStream body;
     if (source) {
         TokenStream own;
-        if (source->member != backtrace->member) own = self_provide(*backtrace, request);
+        if (source->member != backtrace->member) own = local::self_provide(*backtrace, request);
         body = quote(
             "use faultline::__private::FaultlineProvide as _;"
             "$SOURCE_PROVIDE"
             "$SELF_PROVIDE",
-            {{"SOURCE_PROVIDE", source_provide(*source, request)}, {"SELF_PROVIDE", own}});
+            {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
     } else {
-        body = self_provide(*backtrace, request);
+        body = local::self_provide(*backtrace, request);
     }
     return quote(
         "#[allow(deprecated)]"
@@ -93,7 +99,7 @@ TokenStream provide_method(const Struct& input) {
         {{"REQUEST", request}, {"PROVIDE_BODY", body}});
 }
 
-TokenStream display(const Struct& input) {
+TokenStream display_impl(const Struct& input) {
     FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
     TokenStream body;
     TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
@@ -117,7 +123,7 @@ TokenStream display(const Struct& input) {
     if (body.empty()) return body;
     InferredBounds display_bounds;
     insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
-    return display_impl(input.name, *input.generics, display_bounds, fn_attributes, body);
+    return display_impl_with(input.name, *input.generics, display_bounds, fn_attributes, body);
 }
 
 TokenStream from_impls(const Struct& input) {
@@ -128,16 +134,6 @@ TokenStream from_impls(const Struct& input) {
     TokenStream constructor;
     constructor.push(input.name);
     return from_impl(input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
-}
-
-}  // namespace expand_struct_local
-
-TokenStream impl_struct(Struct input) {
-    namespace local = expand_struct_local;
-    InferredBounds error_bounds;
-    TokenStream source = local::source_method(input, error_bounds);
-    return impls(input.name, *input.generics, error_bounds, std::move(source), local::provide_method(input),
-                 local::display(input), local::from_impls(input));
 }
 
 }  // namespace faultline
