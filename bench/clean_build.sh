@@ -9,8 +9,11 @@
 #   bench/clean_build.sh [rounds]        (default 5)
 #
 # Needs: apt-get install librust-derive-more-dev librust-serde-derive-dev librust-serde-dev
-# (Debian installs crate sources as a cargo directory source; the scratch crates replace
-# crates.io by it, so the yardstick builds offline). CXX and CXXFLAGS pass through.
+# (Debian installs crate sources as a cargo directory source, so the yardstick builds
+# offline). faultline reaches the scratch crates the way crates.io would deliver it: as
+# its packaged tarballs in a directory source beside Debian's crates, so it is built like
+# any registry dependency (not incrementally, lints capped), not as a path dependency.
+# CXX and CXXFLAGS pass through.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
@@ -24,6 +27,17 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A directory source: Debian's crates plus faultline's own packages, unpacked.
+mkdir -p "$work/registry"
+for crate in "$registry"/*/; do ln -s "${crate%/}" "$work/registry/"; done
+(cd "$root" && cargo package --workspace --offline --no-verify -q --target-dir "$work/package")
+for tarball in "$work"/package/package/*.crate; do
+  tar -xzf "$tarball" -C "$work/registry"
+  name=$(basename "$tarball" .crate)
+  printf '{"files":{},"package":"%s"}' "$(sha256sum "$tarball" | cut -d' ' -f1)" \
+    >"$work/registry/$name/.cargo-checksum.json"
+done
+
 # One crate: $1 name, $2 dependency lines, $3 Rust source; $4 "serde" adds serde's derive.
 make_crate() {
   local dir="$work/$1"
@@ -32,7 +46,7 @@ make_crate() {
 [source.crates-io]
 replace-with = "debian"
 [source.debian]
-directory = "$registry"
+directory = "$work/registry"
 TOML
   {
     printf '[package]\nname = "%s"\nversion = "0.0.0"\nedition = "2021"\n[workspace]\n[dependencies]\n' "$1"
@@ -144,7 +158,7 @@ impl From<std::num::ParseIntError> for KeyError {
 
 $main_rs"
 
-fl_dep="faultline = { path = \"$root\" }"
+fl_dep='faultline = "0.1"'
 dm_dep='derive_more = { version = "0.99", default-features = false, features = ["display", "error", "from"] }'
 for serde in "" serde; do
   make_crate "faultline$serde" "$fl_dep" "$faultline_rs" "$serde"

@@ -56,15 +56,27 @@ TokenStream source_provide(const Field& source, Span span, const TokenStream& re
     return quote("$BINDING.faultline_provide($REQUEST);", {{"BINDING", binding}, {"REQUEST", request}}, span);
 }
 
-// Offering the variant's own backtrace, bound as `backtrace`, to the request.
+// The variant's own backtrace is bound as `backtrace` with the field type's span, so a
+// field that is no Backtrace is reported at its type, not at the derive. Binding and uses
+// share the span, so they resolve to each other wherever the type came from. A field
+// itself named `backtrace` keeps the call site: `backtrace: backtrace` in the user's own
+// spans would draw the shorthand-pattern lint.
+TokenStream backtrace_binding(const Field& backtrace) {
+    TokenTree member = backtrace.member.token();
+    bool same_name = member.is_ident() && member.text == "backtrace";
+    return quote("backtrace", {}, same_name ? CALL_SITE : backtrace.field_type->span.first);
+}
+
+// Offering the variant's own backtrace, bound as above, to the request.
 TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
     if (type_is_option(*backtrace.field_type))
         return quote(
-            "if let ::core::option::Option::Some(backtrace) = backtrace {"
-            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "if let ::core::option::Option::Some($BINDING) = $BINDING {"
+            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);"
             "}",
-            {{"REQUEST", request}});
-    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>(backtrace);", {{"REQUEST", request}});
+            {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
+    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);",
+                 {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
 }
 
 TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const TokenStream& request) {
@@ -75,7 +87,7 @@ TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const Token
     // deeper one: offer the source's first, then our own.
     if (source && !backtrace->attrs.backtrace)
         return quote(
-            "$TY::$VARIANT {$BACKTRACE: backtrace, $SOURCE: source, ..} => {"
+            "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
             "    use faultline::__private::FaultlineProvide as _;"
             "    $SOURCE_PROVIDE"
             "    $SELF_PROVIDE"
@@ -83,6 +95,7 @@ TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const Token
             {{"TY", ty},
              {"VARIANT", variant.name},
              {"BACKTRACE", backtrace->member.token()},
+             {"BINDING", backtrace_binding(*backtrace)},
              {"SOURCE", source->member.token()},
              {"SOURCE_PROVIDE", source_provide(*source, member_span(source->member), request)},
              {"SELF_PROVIDE", self_provide(*backtrace, request)}});
@@ -96,10 +109,11 @@ TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const Token
              {"VARIANT", variant.name},
              {"BACKTRACE", backtrace->member.token()},
              {"SOURCE_PROVIDE", source_provide(*source, member_span(backtrace->member), request)}});
-    return quote("$TY::$VARIANT {$BACKTRACE: backtrace, ..} => { $SELF_PROVIDE }",
+    return quote("$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
                  {{"TY", ty},
                   {"VARIANT", variant.name},
                   {"BACKTRACE", backtrace->member.token()},
+                  {"BINDING", backtrace_binding(*backtrace)},
                   {"SELF_PROVIDE", self_provide(*backtrace, request)}});
 }
 

@@ -16,16 +16,22 @@ namespace expand_struct_local {
 // (call-site) span, whatever span the expression around it carries to place errors.
 TokenTree receiver() { return make_ident("self"); }
 
-// Offering the struct's own backtrace to the request.
+// Offering the struct's own backtrace to the request. The argument carries the field
+// type's span, so a field that is no Backtrace is reported at its type, not at the derive.
 TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
+    Span at = backtrace.field_type->span.first;
     if (type_is_option(*backtrace.field_type))
         return quote(
-            "if let ::core::option::Option::Some(backtrace) = &self.$BACKTRACE {"
-            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "if let ::core::option::Option::Some($BINDING) = &$SELF.$BACKTRACE {"
+            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);"
             "}",
-            {{"BACKTRACE", backtrace.member.token()}, {"REQUEST", request}});
-    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>(&self.$BACKTRACE);",
-                 {{"BACKTRACE", backtrace.member.token()}, {"REQUEST", request}});
+            {{"BINDING", quote("backtrace", {}, at)},
+             {"SELF", receiver()},
+             {"BACKTRACE", backtrace.member.token()},
+             {"REQUEST", request}});
+    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>($ARGUMENT);",
+                 {{"ARGUMENT", quote("&$SELF.$BACKTRACE", {{"SELF", receiver()}, {"BACKTRACE", backtrace.member.token()}}, at)},
+                  {"REQUEST", request}});
 }
 
 // Forwarding the request to the source, at the source member's span.

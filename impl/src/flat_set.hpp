@@ -1,6 +1,12 @@
-// A sorted set kept in one vector. It iterates in the same order as std::set and keeps
-// each value once, but costs a fraction of the red-black tree to compile, which every
-// user of the derive pays for on a clean build.
+// A sorted set kept in vectors. It iterates in the same order as std::set and keeps each
+// value once, but costs a fraction of the red-black tree to compile, which every user of
+// the derive pays for on a clean build.
+//
+// The values sit in one vector as consecutive sorted runs whose sizes at least double
+// from the newest to the oldest: an insertion appends a run of one and merges it with
+// neighbours of similar size, so each value is moved a logarithmic number of times, not
+// once per later insertion as in one sorted vector (a struct with 30,000 fields spent
+// seconds shifting). Iteration merges the runs into one, in place.
 #pragma once
 
 #include <cstddef>
@@ -24,31 +30,53 @@ class FlatSet {
 
     // Whether `value` was not there before.
     bool insert(T value) {
-        std::size_t at = lower_bound(value);
-        if (at < items_.size() && !(value < items_[at])) return false;
-        // Appended, then moved down into place: no other vector member to instantiate.
+        if (contains(value)) return false;
+        starts_.push_back(items_.size());
         items_.push_back(std::move(value));
-        for (std::size_t i = items_.size() - 1; i > at; --i) std::swap(items_[i], items_[i - 1]);
+        while (starts_.size() > 1 && run_size(starts_.size() - 2) <= 2 * run_size(starts_.size() - 1)) merge_last_two();
         return true;
     }
     bool contains(const T& value) const {
-        std::size_t at = lower_bound(value);
-        return at < items_.size() && !(value < items_[at]);
+        for (std::size_t r = 0; r < starts_.size(); ++r) {
+            std::size_t at = lower_bound(r, value);
+            if (at < run_end(r) && !(value < items_[at])) return true;
+        }
+        return false;
     }
-    // The first item not less than `value`, or end().
-    const T* find_not_less(const T& value) const { return begin() + lower_bound(value); }
+    // The least item not less than `value`, or end(). A lookup leaves the runs as they
+    // are, so a map built by lookup-then-insert stays linear; the result is for reading
+    // and for comparing with end(), not a position to iterate on from.
+    const T* find_not_less(const T& value) const {
+        const T* best = end();
+        for (std::size_t r = 0; r < starts_.size(); ++r) {
+            std::size_t at = lower_bound(r, value);
+            if (at < run_end(r) && (best == end() || items_[at] < *best)) best = items_.data() + at;
+        }
+        return best;
+    }
 
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
-    const T* begin() const { return items_.data(); }
+    // Merging never reallocates, so end() is the same before and after begin().
+    const T* begin() const {
+        flatten();
+        return items_.data();
+    }
     const T* end() const { return items_.data() + items_.size(); }
-    bool operator==(const FlatSet& other) const { return items_ == other.items_; }
-    bool operator!=(const FlatSet& other) const { return !(items_ == other.items_); }
+    bool operator==(const FlatSet& other) const {
+        flatten();
+        other.flatten();
+        return items_ == other.items_;
+    }
+    bool operator!=(const FlatSet& other) const { return !(*this == other); }
 
    private:
-    // The first position whose item is not less than `value`.
-    std::size_t lower_bound(const T& value) const {
-        std::size_t lo = 0, hi = items_.size();
+    std::size_t run_end(std::size_t r) const { return r + 1 < starts_.size() ? starts_[r + 1] : items_.size(); }
+    std::size_t run_size(std::size_t r) const { return run_end(r) - starts_[r]; }
+
+    // The first position in run `r` whose item is not less than `value`.
+    std::size_t lower_bound(std::size_t r, const T& value) const {
+        std::size_t lo = starts_[r], hi = run_end(r);
         while (lo < hi) {
             std::size_t mid = lo + (hi - lo) / 2;
             if (items_[mid] < value)
@@ -59,7 +87,27 @@ class FlatSet {
         return lo;
     }
 
-    std::vector<T> items_;
+    // Runs never share a value, so the merge only interleaves.
+    void merge_last_two() const {
+        std::size_t a = starts_[starts_.size() - 2], b = starts_.back(), end = items_.size();
+        starts_.pop_back();
+        scratch_.clear();
+        scratch_.reserve(end - a);
+        std::size_t i = a, j = b;
+        while (i < b && j < end) scratch_.push_back(std::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
+        while (i < b) scratch_.push_back(std::move(items_[i++]));
+        while (j < end) scratch_.push_back(std::move(items_[j++]));
+        for (std::size_t k = 0; k < scratch_.size(); ++k) items_[a + k] = std::move(scratch_[k]);
+        scratch_.clear();
+    }
+    void flatten() const {
+        while (starts_.size() > 1) merge_last_two();
+    }
+
+    // Mutable: merging the runs for iteration changes no value, only where it sits.
+    mutable std::vector<T> items_;
+    mutable std::vector<std::size_t> starts_;  // where each run begins, oldest first
+    mutable std::vector<T> scratch_;
 };
 
 }  // namespace faultline

@@ -13,14 +13,26 @@ namespace faultline {
 namespace {
 
 // Bad output would make the shim panic while it rebuilds tokens; catch it here with a
-// message that says it is the derive's fault, not the user's.
+// message that says it is the derive's fault, not the user's. The output copies the
+// user's tokens, nested as deep as they came, so the walk keeps its own stack.
 bool output_is_valid(const TokenStream& stream, std::string& why) {
-    for (const TokenTree& t : stream.trees) {
+    struct Level {
+        const TokenStream* stream;
+        std::size_t next;
+    };
+    std::vector<Level> stack{{&stream, 0}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.stream->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TokenTree& t = top.stream->trees[top.next++];
         if (t.is_ident() && !is_valid_ident(t.text, t.raw)) {
             why = "internal error: generated an invalid identifier `" + t.ident_text() + "`";
             return false;
         }
-        if (t.is_group() && !output_is_valid(t.stream(), why)) return false;
+        if (t.is_group()) stack.push_back(Level{&t.stream(), 0});  // `top` is stale now
     }
     return true;
 }

@@ -71,8 +71,18 @@ impl Encoder {
         self.bytes.extend_from_slice(text.as_bytes());
     }
 
+    // A stack of the groups being walked instead of a call per group: another macro can
+    // hand over tokens nested deeper than the compiler's thread has stack for.
     fn stream(&mut self, stream: TokenStream) {
-        for tree in stream {
+        let mut open = vec![stream.into_iter()];
+        while let Some(trees) = open.last_mut() {
+            let Some(tree) = trees.next() else {
+                open.pop();
+                if !open.is_empty() {
+                    self.bytes.push(TAG_END);
+                }
+                continue;
+            };
             match tree {
                 TokenTree::Ident(ident) => {
                     self.bytes.push(TAG_IDENT);
@@ -108,8 +118,7 @@ impl Encoder {
                     self.span(group.span());
                     self.span(group.span_open());
                     self.span(group.span_close());
-                    self.stream(group.stream());
-                    self.bytes.push(TAG_END);
+                    open.push(group.stream().into_iter());
                 }
             }
         }
