@@ -1,7 +1,8 @@
 // Expansion speed of the engine alone: parse + model + validate + generate, per derive,
 // on a few representative inputs. The compiler's own work on the output dwarfs this, so
 // the figure to watch is that it stays in microseconds and grows linearly with input.
-//   ninja -C build/engine bench_expand && build/engine/bench_expand
+//   cmake -S bench -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build/bench bench_expand
+//   build/bench/bench_expand
 #include <chrono>
 #include <cstdio>
 #include <string>

@@ -2,7 +2,8 @@
 // items, through the C entry the shim calls (codec, parse, model, validate, generate,
 // output check). Linear growth shows as a ratio near 10; the sets that grow per item
 // once made it near 100. The figures are in bench/README.md.
-//   ninja -C build/engine bench_growth && build/engine/bench_growth
+//   cmake -S bench -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build/bench bench_growth
+//   build/bench/bench_growth
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,8 @@
 #include <vector>
 
 #include "bridge.hpp"
+#include "entry.hpp"
 #include "testkit.hpp"
-
-extern "C" int faultline_derive_error(const std::uint8_t*, std::size_t, std::uint8_t**, std::size_t*);
-extern "C" void faultline_free(std::uint8_t*);
 
 namespace {
 

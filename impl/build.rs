@@ -8,10 +8,6 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Stdio};
 
-// The lexer serves the engine's tests and tools; inside the compiler the tokens arrive
-// already lexed.
-const EXCLUDED: &[&str] = &["lexer.cpp"];
-
 fn main() {
     let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
@@ -92,9 +88,7 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
         let path = entry.path();
         if path.is_dir() {
             collect_sources(&path, out);
-        } else if path.extension().is_some_and(|e| e == "cpp")
-            && !EXCLUDED.iter().any(|x| path.file_name().is_some_and(|n| n == *x))
-        {
+        } else if path.extension().is_some_and(|e| e == "cpp") {
             out.push(path);
         }
     }

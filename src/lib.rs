@@ -265,158 +265,68 @@ pub mod __private {
 
 #[cfg(test)]
 mod tests {
-    // The impls below are written the way the derive writes them, so that
-    // these tests exercise method resolution on the same receivers.
-    #![allow(clippy::used_underscore_binding)]
+    // The error types below come from the derive itself, so that these tests exercise
+    // the traits above on the receivers the generated code really hands them.
 
     use std::borrow::Cow;
     use std::error::Error;
-    use std::fmt::{self, Display, Formatter};
+    use std::fmt::Display;
     use std::panic::UnwindSafe;
     use std::path::{Path, PathBuf};
     use std::sync::Arc;
 
-    #[derive(Debug)]
+    #[derive(Debug, crate::Error)]
+    #[error("leaf")]
     struct Leaf;
 
-    impl Display for Leaf {
-        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-            f.write_str("leaf")
-        }
-    }
-
-    impl Error for Leaf {}
-
     /// Has a source of its own, to tell forwarding from returning.
-    #[derive(Debug)]
-    struct Middle(Leaf);
-
-    impl Display for Middle {
-        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-            f.write_str("middle")
-        }
-    }
-
-    impl Error for Middle {
-        fn source(&self) -> Option<&(dyn Error + 'static)> {
-            Some(&self.0)
-        }
-    }
+    #[derive(Debug, crate::Error)]
+    #[error("middle")]
+    struct Middle(#[source] Leaf);
 
     macro_rules! outer {
-        ($name:ident($ty:ty) $source:item) => {
-            #[derive(Debug)]
-            struct $name($ty);
-
-            impl Display for $name {
-                fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-                    f.write_str("outer")
-                }
-            }
-
-            impl Error for $name {
-                $source
-            }
-        };
-        ($name:ident($ty:ty)) => {
-            outer!($name($ty) fn source(&self) -> Option<&(dyn Error + 'static)> {
-                use faultline::__private::AsDynError as _;
-                Some(self.0.as_dyn_error())
-            });
-        };
+        ($($name:ident($ty:ty);)*) => {$(
+            #[derive(Debug, crate::Error)]
+            #[error("outer")]
+            struct $name(#[source] $ty);
+        )*};
     }
 
-    outer!(Plain(Leaf));
-    outer!(StaticRef(&'static Leaf));
-    outer!(BoxedLeaf(Box<Leaf>));
-    outer!(BoxedDyn(Box<dyn Error>));
-    outer!(BoxedSend(Box<dyn Error + Send>));
-    outer!(BoxedSendSync(Box<dyn Error + Send + Sync>));
-    outer!(BoxedUnwindSafe(Box<dyn Error + Send + Sync + UnwindSafe>));
-    outer!(SharedDyn(Arc<dyn Error + Send + Sync>));
-    outer!(Optional(Option<Leaf>) fn source(&self) -> Option<&(dyn Error + 'static)> {
-        use faultline::__private::AsDynError as _;
-        Some(self.0.as_ref()?.as_dyn_error())
-    });
-    outer!(OptionalDyn(Option<Box<dyn Error + Send + Sync>>)
-        fn source(&self) -> Option<&(dyn Error + 'static)> {
-            use faultline::__private::AsDynError as _;
-            Some(self.0.as_ref()?.as_dyn_error())
-        }
-    );
+    outer! {
+        Plain(Leaf);
+        StaticRef(&'static Leaf);
+        BoxedLeaf(Box<Leaf>);
+        BoxedDyn(Box<dyn Error>);
+        BoxedSend(Box<dyn Error + Send>);
+        BoxedSendSync(Box<dyn Error + Send + Sync>);
+        BoxedUnwindSafe(Box<dyn Error + Send + Sync + UnwindSafe>);
+        SharedDyn(Arc<dyn Error + Send + Sync>);
+        Optional(Option<Leaf>);
+        OptionalDyn(Option<Box<dyn Error + Send + Sync>>);
+    }
 
-    #[derive(Debug)]
+    #[derive(Debug, crate::Error)]
+    #[error("variants")]
     enum Variants {
-        Leaf {
-            source: Leaf,
-        },
-        Dyn {
-            source: Box<dyn Error + Send + Sync>,
-        },
+        Leaf { source: Leaf },
+        Dyn { source: Box<dyn Error + Send + Sync> },
         Nothing,
     }
 
-    impl Display for Variants {
-        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-            f.write_str("variants")
-        }
-    }
-
-    impl Error for Variants {
-        fn source(&self) -> Option<&(dyn Error + 'static)> {
-            use faultline::__private::AsDynError as _;
-            match self {
-                Variants::Leaf { source } => Some(source.as_dyn_error()),
-                Variants::Dyn { source } => Some(source.as_dyn_error()),
-                Variants::Nothing => None,
-            }
-        }
-    }
-
-    #[derive(Debug)]
+    #[derive(Debug, crate::Error)]
+    #[error("generic")]
     struct Generic<T> {
         source: T,
     }
 
-    impl<T: fmt::Debug> Display for Generic<T> {
-        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-            f.write_str("generic")
-        }
-    }
-
-    impl<T> Error for Generic<T>
-    where
-        T: Error + 'static,
-    {
-        fn source(&self) -> Option<&(dyn Error + 'static)> {
-            use faultline::__private::AsDynError as _;
-            Some(self.source.as_dyn_error())
-        }
-    }
-
     /// Transparent forwarding only requires `Error`, not `'static`.
-    #[derive(Debug)]
+    #[derive(Debug, crate::Error)]
+    #[error(transparent)]
     struct Transparent<E>(E);
 
-    impl<E: Display> Display for Transparent<E> {
-        fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-            Display::fmt(&self.0, f)
-        }
-    }
-
-    impl<E: Error> Error for Transparent<E> {
-        fn source(&self) -> Option<&(dyn Error + 'static)> {
-            use faultline::__private::AsDynError as _;
-            std::error::Error::source(self.0.as_dyn_error())
-        }
-    }
-
-    outer!(TransparentDyn(Box<dyn Error + Send + Sync>)
-        fn source(&self) -> Option<&(dyn Error + 'static)> {
-            use faultline::__private::AsDynError as _;
-            std::error::Error::source(self.0.as_dyn_error())
-        }
-    );
+    #[derive(Debug, crate::Error)]
+    #[error(transparent)]
+    struct TransparentDyn(Box<dyn Error + Send + Sync>);
 
     static LEAF: Leaf = Leaf;
 
@@ -504,33 +414,52 @@ mod tests {
         }
     }
 
-    /// Formats `field` exactly as a generated `{field}` placeholder does:
-    /// through a `&T` binding and `as_display()`.
+    /// `value` of type `$ty` shown by a derived `{field}` placeholder.
     macro_rules! shown {
-        ($value:expr) => {{
-            use faultline::__private::AsDisplay as _;
-            let field = &$value;
-            format!("[{field}]", field = field.as_display())
+        ($ty:ty, $value:expr) => {{
+            #[derive(Debug, crate::Error)]
+            #[error("[{field}]")]
+            struct Shown {
+                field: $ty,
+            }
+            Shown { field: $value }.to_string()
         }};
     }
 
-    fn shown_generic<T: Display>(value: T) -> String {
-        shown!(value)
+    #[derive(Debug, crate::Error)]
+    #[error("[{field}]")]
+    struct ShownGeneric<T> {
+        field: T,
     }
+
+    fn shown_generic<T: Display>(field: T) -> String {
+        ShownGeneric { field }.to_string()
+    }
+
+    /// Lives as long as the derived types above need a borrowed field to.
+    fn leak<T>(value: T) -> &'static mut T {
+        Box::leak(Box::new(value))
+    }
+
+    static TEXT: &str = "quote \" and tab \t";
 
     #[test]
     fn display_types_format_as_themselves() {
-        let text = "quote \" and tab \t";
+        let text = TEXT;
         let cases = [
-            ("String", shown!(String::from(text)), text),
-            ("&str", shown!(text), text),
-            ("&&str", shown!(&text), text),
-            ("Box<str>", shown!(Box::<str>::from(text)), text),
-            ("Cow<str>", shown!(Cow::Borrowed(text)), text),
-            ("&mut String", shown!(&mut String::from(text)), text),
-            ("i32", shown!(-17_i32), "-17"),
-            ("char", shown!('x'), "x"),
-            ("error", shown!(Leaf), "leaf"),
+            ("String", shown!(String, String::from(text)), text),
+            ("&str", shown!(&'static str, text), text),
+            ("&&str", shown!(&'static &'static str, &TEXT), text),
+            ("Box<str>", shown!(Box<str>, Box::<str>::from(text)), text),
+            ("Cow<str>", shown!(Cow<'static, str>, Cow::Borrowed(text)), text),
+            (
+                "&mut String",
+                shown!(&'static mut String, leak(String::from(text))),
+                text,
+            ),
+            ("i32", shown!(i32, -17_i32), "-17"),
+            ("char", shown!(char, 'x'), "x"),
+            ("error", shown!(Leaf, Leaf), "leaf"),
             ("generic String", shown_generic(String::from(text)), text),
             ("generic i32", shown_generic(-17_i32), "-17"),
             ("generic &str", shown_generic(text), text),
@@ -544,12 +473,12 @@ mod tests {
     fn paths_format_as_path_display_does() {
         let path = Path::new("/var/log/app.log");
         let cases = [
-            ("PathBuf", shown!(path.to_path_buf())),
-            ("&Path", shown!(path)),
-            ("&PathBuf", shown!(&path.to_path_buf())),
-            ("Box<Path>", shown!(Box::<Path>::from(path))),
-            ("Cow<Path>", shown!(Cow::Borrowed(path))),
-            ("Arc<Path>", shown!(Arc::<Path>::from(path))),
+            ("PathBuf", shown!(PathBuf, path.to_path_buf())),
+            ("&Path", shown!(&'static Path, path)),
+            ("&PathBuf", shown!(&'static PathBuf, leak(path.to_path_buf()))),
+            ("Box<Path>", shown!(Box<Path>, Box::<Path>::from(path))),
+            ("Cow<Path>", shown!(Cow<'static, Path>, Cow::Borrowed(path))),
+            ("Arc<Path>", shown!(Arc<Path>, Arc::<Path>::from(path))),
         ];
         for (case, got) in cases {
             assert_eq!(got, "[/var/log/app.log]", "{case}");
@@ -563,18 +492,21 @@ mod tests {
         use std::os::unix::ffi::OsStringExt;
 
         let path = PathBuf::from(OsString::from_vec(b"bad\xffname".to_vec()));
-        assert_eq!(shown!(path), "[bad\u{fffd}name]");
-        assert_eq!(shown!(path.as_path()), "[bad\u{fffd}name]");
+        let borrowed: &'static Path = leak(path.clone()).as_path();
+        assert_eq!(shown!(PathBuf, path), "[bad\u{fffd}name]");
+        assert_eq!(shown!(&'static Path, borrowed), "[bad\u{fffd}name]");
     }
 
     #[cfg(error_generic_member_access)]
     mod provide {
+        use std::backtrace::Backtrace;
         use std::error::{request_ref, Error, Request};
         use std::fmt::{self, Display, Formatter};
 
         #[derive(Debug, PartialEq)]
         struct Tag(u32);
 
+        /// A leaf that provides a value of its own, as user code would.
         #[derive(Debug)]
         struct Tagged(Tag);
 
@@ -590,104 +522,94 @@ mod tests {
             }
         }
 
+        // The derive forwards a request to the source where the error has a backtrace
+        // of its own to offer.
         macro_rules! forwarding {
-            ($name:ident($ty:ty) $provide:item) => {
-                #[derive(Debug)]
-                struct $name($ty);
-
-                impl Display for $name {
-                    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-                        f.write_str("outer")
-                    }
+            ($($name:ident($ty:ty);)*) => {$(
+                #[derive(Debug, crate::Error)]
+                #[error("outer")]
+                struct $name {
+                    #[source]
+                    inner: $ty,
+                    backtrace: Backtrace,
                 }
-
-                impl Error for $name {
-                    $provide
-                }
-            };
-            ($name:ident($ty:ty)) => {
-                forwarding!($name($ty)
-                    fn provide<'_request>(&'_request self, request: &mut Request<'_request>) {
-                        use faultline::__private::FaultlineProvide as _;
-                        self.0.faultline_provide(request);
-                    }
-                );
-            };
+            )*};
         }
 
-        forwarding!(Plain(Tagged));
-        forwarding!(Boxed(Box<Tagged>));
-        forwarding!(BoxedDyn(Box<dyn Error + Send + Sync>));
-        forwarding!(Optional(Option<Box<dyn Error + Send + Sync>>)
-            fn provide<'_request>(&'_request self, request: &mut Request<'_request>) {
-                use faultline::__private::FaultlineProvide as _;
-                if let Some(source) = &self.0 {
-                    source.faultline_provide(request);
-                }
-            }
-        );
+        forwarding! {
+            Plain(Tagged);
+            Boxed(Box<Tagged>);
+            BoxedDyn(Box<dyn Error + Send + Sync>);
+            Optional(Option<Box<dyn Error + Send + Sync>>);
+        }
 
-        #[derive(Debug)]
+        #[derive(Debug, crate::Error)]
+        #[error("variants")]
         enum Variants {
-            Tagged { source: Tagged },
-            Dyn { source: Box<dyn Error> },
-        }
-
-        impl Display for Variants {
-            fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-                f.write_str("variants")
-            }
-        }
-
-        impl Error for Variants {
-            fn provide<'_request>(&'_request self, request: &mut Request<'_request>) {
-                match self {
-                    Variants::Tagged { source } => {
-                        use faultline::__private::FaultlineProvide as _;
-                        source.faultline_provide(request);
-                    }
-                    Variants::Dyn { source } => {
-                        use faultline::__private::FaultlineProvide as _;
-                        source.faultline_provide(request);
-                    }
-                }
-            }
+            Tagged { source: Tagged, backtrace: Backtrace },
+            Dyn { source: Box<dyn Error>, backtrace: Backtrace },
         }
 
         #[test]
         fn requests_reach_the_source() {
+            let backtrace = Backtrace::disabled;
             let cases: Vec<(&str, Box<dyn Error>)> = vec![
-                ("concrete", Box::new(Plain(Tagged(Tag(1))))),
-                ("Box<Tagged>", Box::new(Boxed(Box::new(Tagged(Tag(2)))))),
+                (
+                    "concrete",
+                    Box::new(Plain {
+                        inner: Tagged(Tag(1)),
+                        backtrace: backtrace(),
+                    }),
+                ),
+                (
+                    "Box<Tagged>",
+                    Box::new(Boxed {
+                        inner: Box::new(Tagged(Tag(2))),
+                        backtrace: backtrace(),
+                    }),
+                ),
                 (
                     "Box<dyn Error + Send + Sync>",
-                    Box::new(BoxedDyn(Box::new(Tagged(Tag(3))))),
+                    Box::new(BoxedDyn {
+                        inner: Box::new(Tagged(Tag(3))),
+                        backtrace: backtrace(),
+                    }),
                 ),
                 (
                     "Option binding",
-                    Box::new(Optional(Some(Box::new(Tagged(Tag(4)))))),
+                    Box::new(Optional {
+                        inner: Some(Box::new(Tagged(Tag(4)))),
+                        backtrace: backtrace(),
+                    }),
                 ),
                 (
                     "enum binding",
                     Box::new(Variants::Tagged {
                         source: Tagged(Tag(5)),
+                        backtrace: backtrace(),
                     }),
                 ),
                 (
                     "enum binding, boxed",
                     Box::new(Variants::Dyn {
                         source: Box::new(Tagged(Tag(6))),
+                        backtrace: backtrace(),
                     }),
                 ),
             ];
             for (expected, (case, error)) in (1..).zip(&cases) {
                 assert_eq!(request_ref::<Tag>(&**error), Some(&Tag(expected)), "{case}");
+                assert!(request_ref::<Backtrace>(&**error).is_some(), "{case}");
             }
         }
 
         #[test]
         fn nothing_is_provided_without_a_source() {
-            assert_eq!(request_ref::<Tag>(&Optional(None)), None);
+            let error = Optional {
+                inner: None,
+                backtrace: Backtrace::disabled(),
+            };
+            assert_eq!(request_ref::<Tag>(&error), None);
         }
     }
 }

@@ -29,6 +29,7 @@ struct Member {
     bool operator!=(const Member& other) const { return !(*this == other); }
 };
 
+// Where generated code that names a field points.
 Span member_span(const Member& member);
 
 struct Field {
@@ -42,38 +43,41 @@ struct Field {
                                      Span span);
     static Result<std::vector<Field>> multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span);
 
-    // Roles.
+    // Whether the type names a `Backtrace`, which makes the field a backtrace without an attribute.
     bool is_backtrace() const;
+    // Where the source's `as_dyn_error()` call reports: the attribute that made the field
+    // the source, else the member.
     Span source_span() const;
 };
 
-struct Variant {
-    const syntax::Variant* node = nullptr;
-    Attrs attrs;
-    TokenTree name;
+// The fields of a struct or of a variant, and which of them plays which role: explicit
+// attributes first, then the conventions (a field named `source`, a type named
+// `Backtrace`), each the first such field in declaration order.
+struct FieldRoles {
     std::vector<Field> fields;
-
-    static Result<Variant> from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span);
 
     const Field* from_field() const;
     const Field* source_field() const;
     const Field* backtrace_field() const;
+    // The backtrace field unless it is the from field itself.
     const Field* distinct_backtrace_field() const;
 };
 
-struct Struct {
+struct Variant : FieldRoles {
+    const syntax::Variant* node = nullptr;
+    Attrs attrs;
+    TokenTree name;
+
+    static Result<Variant> from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span);
+};
+
+struct Struct : FieldRoles {
     const DeriveInput* node = nullptr;
     Attrs attrs;
     TokenTree name;
     const Generics* generics = nullptr;
-    std::vector<Field> fields;
 
     static Result<Struct> from_syntax(const DeriveInput& node);
-
-    const Field* from_field() const;
-    const Field* source_field() const;
-    const Field* backtrace_field() const;
-    const Field* distinct_backtrace_field() const;
 };
 
 struct Enum {
@@ -85,6 +89,7 @@ struct Enum {
 
     static Result<Enum> from_syntax(const DeriveInput& node);
 
+    // Whether any variant needs the method or impl, so that it is generated at all.
     bool has_source() const;
     bool has_display() const;
     bool has_backtrace() const;

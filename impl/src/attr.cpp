@@ -1,13 +1,13 @@
-// Reading the helper attributes of one item into `Attrs`, and rendering the display
-// record and format traits they lead to.
+// Reading the helper attributes of one item into `Attrs`.
 #include "attr.hpp"
 
 #include <string>
 
 #include "syntax/parse.hpp"
-#include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace attr_local {
 
 // `transparent` is no Rust keyword, only a word that the format attribute gives a meaning.
@@ -17,7 +17,7 @@ struct TransparentKeyword {
     static bool peek(const Parser& input) { return input.peek_keyword("transparent"); }
 
     static Result<Span> parse(Parser& input) {
-        TRY(const TokenTree* word, input.expect_keyword("transparent"));
+        FAULTLINE_TRY(const TokenTree* word, input.expect_keyword("transparent"));
         return word->span;
     }
 };
@@ -61,7 +61,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
     display.attribute = &attribute;
     display.format_string = *literal;
     if (!at_end_of_arguments(input)) {
-        TRY(display.arguments, parse_token_expr(input, false, &display.shorthands));
+        FAULTLINE_TRY(display.arguments, parse_token_expr(input, false, &display.shorthands));
     }
     display.needs_write_macro = !display.arguments.empty();
     if (attrs.display) return spanned_over(attribute, "only one #[error(...)] attribute is allowed");
@@ -70,7 +70,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
 }
 
 Status parse_transparent_form(Attrs& attrs, const Attribute& attribute, Parser& input) {
-    TRY(Span keyword_span, TransparentKeyword::parse(input));
+    FAULTLINE_TRY(Span keyword_span, TransparentKeyword::parse(input));
     if (attrs.transparent) return spanned_over(attribute, "duplicate #[error(transparent)] attribute");
     attrs.transparent = Transparent{&attribute, keyword_span};
     return success();
@@ -94,21 +94,17 @@ Status record_bare(const Attribute& attribute, const Attribute*& slot, const cha
     return success();
 }
 
-const char* const TRAIT_NAMES[] = {
-    "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
-};
-
 }  // namespace attr_local
 
 Result<Attrs> get(const std::vector<Attribute>& attributes) {
     Attrs attrs;
     for (const Attribute& attribute : attributes) {
         if (attribute.is("error")) {
-            TRY_STATUS(parse_error_attribute(attrs, attribute));
+            FAULTLINE_TRY_STATUS(parse_error_attribute(attrs, attribute));
         } else if (attribute.is("source")) {
-            TRY_STATUS(attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute"));
+            FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute"));
         } else if (attribute.is("backtrace")) {
-            TRY_STATUS(attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
+            FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
         } else if (attribute.is("from")) {
             // `#[from(...)]` and `#[from = ...]` belong to someone else; only the bare form is ours.
             if (attribute.meta != syntax::MetaKind::Path) continue;
@@ -135,7 +131,7 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
     Parser input = outer;
     outer.take_any_group(&input);
 
-    TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
+    FAULTLINE_TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
     if (!input.is_empty()) {
         std::string message = "unexpected token, expected `";
         message += attr_local::closing_char(attribute.list.delim);
@@ -149,21 +145,6 @@ std::optional<Span> Attrs::span() const {
     if (display) return display->format_string.span;
     if (transparent) return transparent->keyword_span;
     return std::nullopt;
-}
-
-TokenStream render_display(const Display& display) {
-    if (display.needs_write_macro)
-        return quote("::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
-                     {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
-    return quote("__formatter.write_str($FORMAT_STRING)", {{"FORMAT_STRING", display.format_string}});
-}
-
-TokenStream render_trait(Trait t) {
-    auto index = static_cast<std::size_t>(t);
-    const char* name = index < sizeof(attr_local::TRAIT_NAMES) / sizeof(attr_local::TRAIT_NAMES[0])
-                           ? attr_local::TRAIT_NAMES[index]
-                           : "Display";
-    return quote("::core::fmt::$TRAIT_NAME", {{"TRAIT_NAME", make_ident(name)}});
 }
 
 }  // namespace faultline

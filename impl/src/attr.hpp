@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "flat_set.hpp"
+#include "fmt_trait.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
 
 namespace faultline {
-
-// The formatting traits, in the order their bounds sort by.
-enum class Trait { Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp };
-
-// `::core::fmt::$TRAIT_NAME`, call-site spans.
-TokenStream render_trait(Trait t);
 
 // Where the capture put the binding of a `.field` or `.0` shorthand: the child indices
 // from the arguments down to that identifier, and the member it names (the identifier's
@@ -38,9 +33,6 @@ struct Display {
     FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
     std::vector<Shorthand> shorthands;  // into `arguments`, in capture order
 };
-
-// `::core::write!(__formatter, "..." , args)` or `__formatter.write_str("...")`.
-TokenStream render_display(const Display& display);
 
 struct Transparent {
     const Attribute* attribute = nullptr;

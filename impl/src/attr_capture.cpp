@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "attr.hpp"
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace attr_capture_local {
 
 // After one of these an expression begins, so a `.` next is a field shorthand rather
@@ -25,8 +28,6 @@ bool starts_expression(const TokenTree* next) {
     }
     return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
 }
-
-TokenTree shorthand_binding(std::uint32_t index, Span span) { return make_ident("_" + std::to_string(index), span); }
 
 std::vector<std::string> split_at_dots(const std::string& text) {
     std::vector<std::string> pieces(1);
@@ -57,7 +58,7 @@ bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, To
         return false;
     input.advance_to(ahead);
     member = std::to_string(first);
-    out.push(shorthand_binding(first, literal.span));
+    out.push(positional_binding(first, literal.span));
     out.push(make_punct('.', Spacing::Alone, literal.span));
     out.push(syntax::new_integer_literal(second, literal.span));
     return true;
@@ -81,9 +82,9 @@ Result<Taken> take_shorthand(Parser& input, TokenStream& out, std::string& membe
     const TokenTree* literal = ahead.take_literal();
     if (literal == nullptr) return Taken::None;
     if (syntax::is_integer_literal(*literal)) {
-        TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
+        FAULTLINE_TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
         input.advance_to(ahead);
-        out.push(shorthand_binding(index, literal->span));
+        out.push(positional_binding(index, literal->span));
         member = std::to_string(index);
         return Taken::Taken;
     }
@@ -140,7 +141,7 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, std::
         if (frame.expression_start) {
             std::size_t leaf = frame.out.size();
             std::string member;
-            TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
+            FAULTLINE_TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
             if (taken != Taken::None) {
                 if (shorthands)
                     shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), std::move(member)});

@@ -1,12 +1,35 @@
-// The driver: model, validate, generate; and the placeholder impls that stand beside an
-// error so the user sees that error alone, not a cascade of missing-trait errors.
+// The driver: model, validate, generate (the impls of a struct and of an enum put together
+// in one order); and the placeholder impls that stand beside an error so the user sees
+// that error alone, not a cascade of missing-trait errors.
 #include "expand.hpp"
 
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 #include "valid.hpp"
 
 namespace faultline {
+
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
+namespace expand_local {
+
+// `Error` (with the `source` and `provide` methods), then `Display`, then the `From` impls.
+template <typename Input>
+TokenStream generate(const Input& input) {
+    InferredBounds error_bounds;
+    TokenStream methods = source_method(input, error_bounds);
+    methods.append(provide_method(input));
+    TokenStream out = error_impl(input.name, *input.generics, error_bounds, methods);
+    out.append(display_impl(input));
+    out.append(from_impls(input));
+    return out;
+}
+
+}  // namespace expand_local
+
+TokenStream impl_struct(Struct input) { return expand_local::generate(input); }
+TokenStream impl_enum(Enum input) { return expand_local::generate(input); }
 
 TokenStream derive(const DeriveInput& input) {
     Result<TokenStream> expanded = try_expand(input);
@@ -15,10 +38,25 @@ TokenStream derive(const DeriveInput& input) {
 }
 
 Result<TokenStream> try_expand(const DeriveInput& input) {
-    TRY(Input model, input_from_syntax(input));
-    TRY_STATUS(validate(model));
+    FAULTLINE_TRY(Input model, input_from_syntax(input));
+    FAULTLINE_TRY_STATUS(validate(model));
     if (model.is_enum) return impl_enum(std::move(model.enum_model));
     return impl_struct(std::move(model.struct_model));
+}
+
+TokenStream to_compile_error(const SyntaxError& error) {
+    TokenStream out;
+    out.push(make_punct(':', Spacing::Joint, error.start));
+    out.push(make_punct(':', Spacing::Alone, error.start));
+    out.push(make_ident("core", error.start));
+    out.push(make_punct(':', Spacing::Joint, error.start));
+    out.push(make_punct(':', Spacing::Alone, error.start));
+    out.push(make_ident("compile_error", error.start));
+    out.push(make_punct('!', Spacing::Alone, error.start));
+    TokenStream message;
+    message.push(make_literal(quote_string(error.message), error.end));
+    out.push(make_group(Delimiter::Brace, std::move(message), error.end));
+    return out;
 }
 
 TokenStream fallback(const DeriveInput& input, SyntaxError error) {

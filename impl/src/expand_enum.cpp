@@ -1,24 +1,20 @@
 // The impls generated for an enum: one `match self` per method with an arm per variant,
 // bounds gathered across all variants.
-#include <stdexcept>
 #include <utility>
 
 #include "expand.hpp"
-#include "generics.hpp"
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace expand_enum_local {
-
-const Field& only_field(const Variant& variant) {
-    if (variant.fields.empty()) throw std::logic_error("internal error: transparent variant without a field");
-    return variant.fields.front();
-}
 
 TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
     if (variant.attrs.transparent) {
-        const Field& only = only_field(variant);
+        const Field& only = only_field(variant.fields);
         if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
         // The binding is one call-site token in the pattern and in its use: with the
         // keyword's span the use would not see the binding when the attribute comes from
@@ -121,13 +117,6 @@ TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const Token
                   {"SELF_PROVIDE", self_provide(*backtrace, request)}});
 }
 
-// The binding `fields_pat` gives a variant's first field.
-TokenTree only_field_binding(const Variant& variant) {
-    const Member& member = only_field(variant).member;
-    if (member.named()) return member.token();
-    return make_ident("_" + std::to_string(member.index), member_span(member));
-}
-
 TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
     TokenStream display;
     FlatSet<std::pair<std::size_t, Trait>> pairs;
@@ -137,104 +126,78 @@ TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBou
     } else {
         // Validation leaves only transparent variants without a display record here.
         display = quote("::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
-                        {{"ONLY_FIELD", only_field_binding(variant)}});
+                        {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
         pairs.insert({0, Trait::Display});
     }
-    for (const auto& pair : pairs) {
-        if (pair.first >= variant.fields.size())
-            throw std::logic_error("internal error: display placeholder names a missing field");
-        const Field& field = variant.fields[pair.first];
-        if (field.uses_type_parameter) display_bounds.insert(*field.field_type, pair.second);
-    }
+    insert_display_bounds(display_bounds, variant.fields, pairs);
     return quote("$TY::$VARIANT $PAT => $DISPLAY,",
                  {{"TY", ty}, {"VARIANT", variant.name}, {"PAT", fields_pat(variant.fields)}, {"DISPLAY", display}});
 }
 
 }  // namespace expand_enum_local
 
-TokenStream impl_enum(Enum input) {
+TokenStream source_method(const Enum& input, InferredBounds& error_bounds) {
     namespace local = expand_enum_local;
-    const Generics& generics = *input.generics;
-    TokenStream impl_generics = syntax::impl_generics(generics);
-    TokenStream ty_generics = syntax::type_generics(generics);
-    const TokenTree& ty = input.name;
-    InferredBounds error_bounds;
+    if (!input.has_source()) return TokenStream{};
+    TokenStream arms;
+    for (const Variant& variant : input.variants) arms.append(local::source_arm(input.name, variant, error_bounds));
+    return quote(
+        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+        "    use faultline::__private::AsDynError as _;"
+        "    #[allow(deprecated)]"
+        "    match self {"
+        "        $SOURCE_ARMS"
+        "    }"
+        "}",
+        {{"SOURCE_ARMS", arms}});
+}
 
-    TokenStream source_method;
-    if (input.has_source()) {
-        TokenStream arms;
-        for (const Variant& variant : input.variants) arms.append(local::source_arm(ty, variant, error_bounds));
-        source_method = quote(
-            "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-            "    use faultline::__private::AsDynError as _;"
-            "    #[allow(deprecated)]"
-            "    match self {"
-            "        $SOURCE_ARMS"
-            "    }"
-            "}",
-            {{"SOURCE_ARMS", arms}});
-    }
+TokenStream provide_method(const Enum& input) {
+    namespace local = expand_enum_local;
+    if (!input.has_backtrace()) return TokenStream{};
+    TokenStream request = quote("request");
+    TokenStream arms;
+    for (const Variant& variant : input.variants) arms.append(local::provide_arm(input.name, variant, request));
+    return quote(
+        "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+        "    #[allow(deprecated)]"
+        "    match self {"
+        "        $PROVIDE_ARMS"
+        "    }"
+        "}",
+        {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
+}
 
-    TokenStream provide_method;
-    if (input.has_backtrace()) {
-        TokenStream request = quote("request");
-        TokenStream arms;
-        for (const Variant& variant : input.variants) arms.append(local::provide_arm(ty, variant, request));
-        provide_method = quote(
-            "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
-            "    #[allow(deprecated)]"
-            "    match self {"
-            "        $PROVIDE_ARMS"
-            "    }"
-            "}",
-            {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
-    }
+TokenStream display_impl(const Enum& input) {
+    namespace local = expand_enum_local;
+    if (!input.has_display()) return TokenStream{};
+    InferredBounds display_bounds;
+    bool uses_as_display = false;
+    for (const Variant& variant : input.variants)
+        if (variant.attrs.display && variant.attrs.display->uses_as_display) uses_as_display = true;
+    // An enum without variants has no value to match on; `match *self {}` is the
+    // empty match the compiler accepts for an uninhabited type.
+    TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
+    TokenStream arms;
+    for (const Variant& variant : input.variants) arms.append(local::display_arm(input.name, variant, display_bounds));
+    TokenStream body = quote(
+        "$USE_AS_DISPLAY"
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match $VOID_DEREF self {"
+        "    $DISPLAY_ARMS"
+        "}",
+        {{"USE_AS_DISPLAY", use_as_display(uses_as_display)}, {"VOID_DEREF", void_deref}, {"DISPLAY_ARMS", arms}});
+    return display_impl_with(input.name, *input.generics, display_bounds, TokenStream{}, body);
+}
 
-    TokenStream display_impl;
-    if (input.has_display()) {
-        InferredBounds display_bounds;
-        bool uses_as_display = false;
-        for (const Variant& variant : input.variants)
-            if (variant.attrs.display && variant.attrs.display->uses_as_display) uses_as_display = true;
-        // An enum without variants has no value to match on; `match *self {}` is the
-        // empty match the compiler accepts for an uninhabited type.
-        TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
-        TokenStream arms;
-        for (const Variant& variant : input.variants) arms.append(local::display_arm(ty, variant, display_bounds));
-        display_impl = quote(
-            "#[allow(unused_qualifications)]"
-            "#[automatically_derived]"
-            "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
-            "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-            "        $USE_AS_DISPLAY"
-            "        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
-            "        match $VOID_DEREF self {"
-            "            $DISPLAY_ARMS"
-            "        }"
-            "    }"
-            "}",
-            {{"IMPL_GENERICS", impl_generics},
-             {"TY", ty},
-             {"TY_GENERICS", ty_generics},
-             {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
-             {"USE_AS_DISPLAY", use_as_display(uses_as_display)},
-             {"VOID_DEREF", void_deref},
-             {"DISPLAY_ARMS", arms}});
-    }
-
-    TokenStream from_impls;
+TokenStream from_impls(const Enum& input) {
+    TokenStream out;
     for (const Variant& variant : input.variants) {
         if (const Field* from = variant.from_field()) {
-            TokenStream constructor = quote("$TY::$VARIANT", {{"TY", ty}, {"VARIANT", variant.name}});
-            from_impls.append(from_impl(ty, generics, constructor, *from, variant.distinct_backtrace_field()));
+            TokenStream constructor = quote("$TY::$VARIANT", {{"TY", input.name}, {"VARIANT", variant.name}});
+            out.append(from_impl(input.name, *input.generics, constructor, *from, variant.distinct_backtrace_field()));
         }
     }
-
-    TokenStream methods = std::move(source_method);
-    methods.append(std::move(provide_method));
-    TokenStream out = error_impl(ty, generics, error_bounds, methods);
-    out.append(std::move(display_impl));
-    out.append(std::move(from_impls));
     return out;
 }
 

@@ -1,28 +1,74 @@
-// Fragments the struct and enum generators share: field patterns, `From` bodies, the
-// `AsDisplay` import, and the recognition of `Option<T>` fields.
+// Fragments the struct and enum generators share: the display call, trait paths, field
+// bindings and patterns, the format arguments added for placeholders, the impl headers,
+// `From` bodies, the `AsDisplay` import, and the recognition of `Option<T>` fields.
 #include <stdexcept>
 #include <string>
 
-#include "expand.hpp"
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
+namespace expand_helpers_local {
 
-const Type* type_parameter_of_option(const Type& written) {
-    // Recognised by the last segment's name alone: a type alias or re-export named
-    // `Option` is treated as the real one, which is what users who write one expect.
-    const Type& ty = peel_groups(written);
-    if (ty.kind != TypeKind::Path || ty.path.segments.empty()) return nullptr;
-    const syntax::PathSegment& last = ty.path.segments.back();
-    if (!last.ident.is_ident("Option")) return nullptr;
-    if (last.args_kind != syntax::PathArgsKind::Angle || last.args.size() != 1) return nullptr;
-    const syntax::GenericArg& arg = last.args[0];
-    if (arg.kind != syntax::GenericArgKind::Type || !arg.type) return nullptr;
-    return arg.type.get();
+const char* const TRAIT_NAMES[] = {
+    "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
+};
+
+}  // namespace expand_helpers_local
+
+TokenStream render_trait(Trait t) {
+    return quote("::core::fmt::$TRAIT_NAME",
+                 {{"TRAIT_NAME", make_ident(expand_helpers_local::TRAIT_NAMES[static_cast<std::size_t>(t)])}});
 }
 
-bool type_is_option(const Type& ty) { return type_parameter_of_option(ty) != nullptr; }
+TokenStream render_display(const Display& display) {
+    if (display.needs_write_macro)
+        return quote("::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
+                     {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
+    return quote("__formatter.write_str($FORMAT_STRING)", {{"FORMAT_STRING", display.format_string}});
+}
+
+TokenTree positional_binding(std::uint32_t index, Span span) { return make_ident("_" + std::to_string(index), span); }
+
+TokenTree field_binding(const Field& field) {
+    if (field.member.named()) return *field.member.ident;
+    return positional_binding(field.member.index, member_span(field.member));
+}
+
+TokenTree argument_name(const TokenTree& binding, Span span) {
+    return binding.raw ? make_ident("r_" + binding.text, span) : make_ident(binding.text, span);
+}
+
+void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& name, const TokenTree& binding,
+                         bool as_display, Span span) {
+    if (comma) arguments.push(make_punct(',', Spacing::Alone, span));
+    arguments.push(name);
+    arguments.push(make_punct('=', Spacing::Alone, span));
+    arguments.push(binding);
+    if (as_display) {
+        arguments.push(make_punct('.', Spacing::Alone, span));
+        arguments.push(make_ident("as_display", span));
+        arguments.push(make_group(Delimiter::Parenthesis, TokenStream{}, span));
+    }
+}
+
+const Field& only_field(const std::vector<Field>& fields) {
+    if (fields.empty()) throw std::logic_error("internal error: transparent input without a field");
+    return fields.front();
+}
+
+void insert_display_bounds(InferredBounds& bounds, const std::vector<Field>& fields,
+                           const FlatSet<std::pair<std::size_t, Trait>>& placeholder_bounds) {
+    for (const auto& pair : placeholder_bounds) {
+        if (pair.first >= fields.size())
+            throw std::logic_error("internal error: display placeholder names a missing field");
+        const Field& field = fields[pair.first];
+        if (field.uses_type_parameter) bounds.insert(*field.field_type, render_trait(pair.second));
+    }
+}
 
 TokenStream unoptional_type(const Type& ty) {
     const Type* inner = type_parameter_of_option(ty);
@@ -38,12 +84,8 @@ TokenStream fields_pat(const std::vector<Field>& fields) {
         if (member.named() != named)
             throw std::logic_error("internal error: named and positional fields in one field list");
         if (i) members.push(make_punct(','));
-        if (named) {
-            members.push(member.token());
-        } else {
-            // The `_N` names the display format's rewritten placeholders refer to.
-            members.push(make_ident("_" + std::to_string(member.index), member_span(member)));
-        }
+        // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
+        members.push(field_binding(fields[i]));
     }
     if (named) return quote("{ $MEMBERS }", {{"MEMBERS", members}});
     return quote("($MEMBERS)", {{"MEMBERS", members}});
@@ -90,8 +132,8 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
     // some parameters; the impl states them rather than failing for every other one.
     if (generics.has_type_params()) {
         TokenStream self_ty = quote("Self");
-        error_bounds.insert(self_ty, Trait::Debug);
-        error_bounds.insert(self_ty, Trait::Display);
+        error_bounds.insert(self_ty, render_trait(Trait::Debug));
+        error_bounds.insert(self_ty, render_trait(Trait::Display));
     }
     return quote(
         "#[allow(unused_qualifications)]"
@@ -104,6 +146,25 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
          {"TY_GENERICS", syntax::type_generics(generics)},
          {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
          {"METHODS", methods}});
+}
+
+TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
+                              const TokenStream& fn_attributes, const TokenStream& body) {
+    return quote(
+        "#[allow(unused_qualifications)]"
+        "#[automatically_derived]"
+        "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
+        "    $FN_ATTRIBUTES"
+        "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+        "        $DISPLAY_BODY"
+        "    }"
+        "}",
+        {{"IMPL_GENERICS", syntax::impl_generics(generics)},
+         {"TY", ty},
+         {"TY_GENERICS", syntax::type_generics(generics)},
+         {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
+         {"FN_ATTRIBUTES", fn_attributes},
+         {"DISPLAY_BODY", body}});
 }
 
 TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor,

@@ -1,13 +1,15 @@
-// The impls generated for a struct: `std::error::Error`, then `Display`, then `From`.
-#include <stdexcept>
+// The pieces of the impls generated for a struct: the `source` and `provide` methods,
+// the `Display` impl and the `From` impl.
 #include <utility>
 
 #include "expand.hpp"
-#include "generics.hpp"
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace expand_struct_local {
 
 // `self` is hygienic: it names the generated method's receiver only with that method's
@@ -49,143 +51,99 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
                  {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
 }
 
-const Field& only_field(const Struct& input) {
-    if (input.fields.empty()) throw std::logic_error("internal error: transparent struct without a field");
-    return input.fields.front();
-}
-
+// The struct's fields are read directly here, not through a binding, so a deprecated
+// field would warn in the user's crate without the allow.
 }  // namespace expand_struct_local
 
-TokenStream impl_struct(Struct input) {
+TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
     namespace local = expand_struct_local;
-    const Generics& generics = *input.generics;
-    TokenStream impl_generics = syntax::impl_generics(generics);
-    TokenStream ty_generics = syntax::type_generics(generics);
-    const TokenTree& ty = input.name;
-    InferredBounds error_bounds;
+    TokenStream body;
+    if (input.attrs.transparent) {
+        const Field& only = only_field(input.fields);
+        if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
+        body = quote("std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
+                     {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
+                     input.attrs.transparent->keyword_span);
+    } else if (const Field* source = input.source_field()) {
+        if (source->uses_type_parameter)
+            error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
+        TokenStream dyn_error = quote(
+            "$SELF.$SOURCE $AS_REF.as_dyn_error()",
+            {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
+            source->source_span());
+        body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
+    }
+    if (body.empty()) return body;
+    return quote(
+        "#[allow(deprecated)]"
+        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+        "    use faultline::__private::AsDynError as _;"
+        "    $SOURCE_BODY"
+        "}",
+        {{"SOURCE_BODY", body}});
+}
 
-    const Field* source = input.source_field();
+TokenStream provide_method(const Struct& input) {
+    namespace local = expand_struct_local;
     const Field* backtrace = input.backtrace_field();
+    if (!backtrace) return TokenStream{};
+    const Field* source = input.source_field();
+    TokenStream request = quote("request");
+    TokenStream body;
+    if (source) {
+        TokenStream own;
+        if (source->member != backtrace->member) own = local::self_provide(*backtrace, request);
+        body = quote(
+            "use faultline::__private::FaultlineProvide as _;"
+            "$SOURCE_PROVIDE"
+            "$SELF_PROVIDE",
+            {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
+    } else {
+        body = local::self_provide(*backtrace, request);
+    }
+    return quote(
+        "#[allow(deprecated)]"
+        "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+        "    $PROVIDE_BODY"
+        "}",
+        {{"REQUEST", request}, {"PROVIDE_BODY", body}});
+}
+
+TokenStream display_impl(const Struct& input) {
+    FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
+    TokenStream body;
+    TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
+    if (input.attrs.transparent) {
+        placeholder_bounds.insert({0, Trait::Display});
+        body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
+                     {{"ONLY_FIELD", only_field(input.fields).member.token()}});
+        quote_into(fn_attributes, "#[allow(deprecated)]");
+    } else if (input.attrs.display) {
+        const Display& display = *input.attrs.display;
+        placeholder_bounds = display.placeholder_bounds;
+        body = quote(
+            "$USE_AS_DISPLAY"
+            "#[allow(unused_variables, deprecated)]"
+            "let Self $PAT = self;"
+            "$DISPLAY",
+            {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
+             {"PAT", fields_pat(input.fields)},
+             {"DISPLAY", render_display(display)}});
+    }
+    if (body.empty()) return body;
+    InferredBounds display_bounds;
+    insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
+    return display_impl_with(input.name, *input.generics, display_bounds, fn_attributes, body);
+}
+
+TokenStream from_impls(const Struct& input) {
     const Field* from = input.from_field();
-
-    TokenStream source_method;
-    {
-        TokenStream body;
-        if (input.attrs.transparent) {
-            const Field& only = local::only_field(input);
-            if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-            body = quote("std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
-                         {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
-                         input.attrs.transparent->keyword_span);
-        } else if (source) {
-            if (source->uses_type_parameter)
-                error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
-            TokenStream dyn_error = quote("$SELF.$SOURCE $AS_REF.as_dyn_error()",
-                                          {{"SELF", local::receiver()},
-                                           {"SOURCE", source->member.token()},
-                                           {"AS_REF", as_ref_if_option(*source)}},
-                                          source->source_span());
-            body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
-        }
-        if (!body.empty())
-            // The struct's fields are read directly here, not through a binding, so a
-            // deprecated field would warn in the user's crate without this allow.
-            source_method = quote(
-                "#[allow(deprecated)]"
-                "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-                "    use faultline::__private::AsDynError as _;"
-                "    $SOURCE_BODY"
-                "}",
-                {{"SOURCE_BODY", body}});
-    }
-
-    TokenStream provide_method;
-    if (backtrace) {
-        TokenStream request = quote("request");
-        TokenStream body;
-        if (source) {
-            TokenStream self_provide;
-            if (source->member != backtrace->member) self_provide = local::self_provide(*backtrace, request);
-            body = quote(
-                "use faultline::__private::FaultlineProvide as _;"
-                "$SOURCE_PROVIDE"
-                "$SELF_PROVIDE",
-                {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", self_provide}});
-        } else {
-            body = local::self_provide(*backtrace, request);
-        }
-        provide_method = quote(
-            "#[allow(deprecated)]"
-            "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
-            "    $PROVIDE_BODY"
-            "}",
-            {{"REQUEST", request}, {"PROVIDE_BODY", body}});
-    }
-
-    TokenStream display_impl;
-    {
-        FlatSet<std::pair<std::size_t, Trait>> display_pairs;
-        TokenStream body;
-        TokenStream allow_deprecated;
-        if (input.attrs.transparent) {
-            display_pairs.insert({0, Trait::Display});
-            body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
-                         {{"ONLY_FIELD", local::only_field(input).member.token()}});
-            allow_deprecated = quote("#[allow(deprecated)]");
-        } else if (input.attrs.display) {
-            const Display& display = *input.attrs.display;
-            display_pairs = display.placeholder_bounds;
-            body = quote(
-                "$USE_AS_DISPLAY"
-                "#[allow(unused_variables, deprecated)]"
-                "let Self $PAT = self;"
-                "$DISPLAY",
-                {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
-                 {"PAT", fields_pat(input.fields)},
-                 {"DISPLAY", render_display(display)}});
-        }
-        if (!body.empty()) {
-            InferredBounds display_bounds;
-            for (const auto& pair : display_pairs) {
-                if (pair.first >= input.fields.size())
-                    throw std::logic_error("internal error: display placeholder names a missing field");
-                const Field& field = input.fields[pair.first];
-                if (field.uses_type_parameter) display_bounds.insert(*field.field_type, pair.second);
-            }
-            display_impl = quote(
-                "#[allow(unused_qualifications)]"
-                "#[automatically_derived]"
-                "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
-                "    #[allow(clippy::used_underscore_binding)]"
-                "    $ALLOW_DEPRECATED"
-                "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-                "        $DISPLAY_BODY"
-                "    }"
-                "}",
-                {{"IMPL_GENERICS", impl_generics},
-                 {"TY", ty},
-                 {"TY_GENERICS", ty_generics},
-                 {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
-                 {"ALLOW_DEPRECATED", allow_deprecated},
-                 {"DISPLAY_BODY", body}});
-        }
-    }
-
-    TokenStream from_tokens;
-    if (from) {
-        // A backtrace that is the from field itself arrives with the source; only a
-        // separate one is captured anew.
-        TokenStream constructor;
-        constructor.push(ty);
-        from_tokens = from_impl(ty, generics, constructor, *from, input.distinct_backtrace_field());
-    }
-
-    TokenStream methods = std::move(source_method);
-    methods.append(std::move(provide_method));
-    TokenStream out = error_impl(ty, generics, error_bounds, methods);
-    out.append(std::move(display_impl));
-    out.append(std::move(from_tokens));
-    return out;
+    if (!from) return TokenStream{};
+    // A backtrace that is the from field itself arrives with the source; only a separate
+    // one is captured anew.
+    TokenStream constructor;
+    constructor.push(input.name);
+    return from_impl(input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
 }
 
 }  // namespace faultline

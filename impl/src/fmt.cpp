@@ -6,12 +6,13 @@
 #include <memory>
 #include <utility>
 
+#include "expand_internal.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace fmt_local {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The code point at the front of `text` and its length in bytes (0 when `text` is empty
 // or does not start with well-formed UTF-8, which a string literal's value always is).
@@ -81,12 +82,6 @@ std::optional<std::uint32_t> parse_position(const std::string& digits) {
     return static_cast<std::uint32_t>(value);
 }
 
-// How the generated `fmt` binds the field: its own identifier, or `_N` at the member's span.
-TokenTree field_binding(const Field& field) {
-    if (field.member.named()) return *field.member.ident;
-    return make_ident("_" + std::to_string(field.member.index), member_span(field.member));
-}
-
 // Gives the identifier at `path` in `stream` the span `span`. The groups on the way down
 // share their contents with the input, so each of them is copied before it changes.
 void respan_at(TokenStream& stream, const std::vector<std::uint32_t>& path, Span span) {
@@ -120,7 +115,7 @@ bool ends_with_comma(const TokenStream& arguments) {
 
 std::string take_int(std::string_view& cursor) {
     std::size_t n = 0;
-    while (n < cursor.size() && fmt_local::is_digit(cursor[n])) ++n;
+    while (n < cursor.size() && is_digit(cursor[n])) ++n;
     std::string digits(cursor.substr(0, n));
     cursor.remove_prefix(n);
     return digits;
@@ -159,7 +154,7 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
     for (const Shorthand& shorthand : display.shorthands) {
         const auto* field = find_member(shorthand.member);
         if (field) {
-            TokenTree binding = fmt_local::field_binding(fields[field->second]);
+            TokenTree binding = field_binding(fields[field->second]);
             fmt_local::respan_at(display.arguments, shorthand.path, binding.span);
         }
     }
@@ -195,7 +190,7 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
 
         Member member;
         char first = cursor.front();
-        if (fmt_local::is_digit(first)) {
+        if (is_digit(first)) {
             std::string digits = take_int(cursor);
             std::optional<std::uint32_t> position = fmt_local::parse_position(digits);
             if (!position) return;
@@ -225,23 +220,17 @@ void expand_shorthand(Display& display, const std::vector<Field>& fields) {
         // The binding must resolve to the one the field pattern introduces, so a field's
         // takes the field's own span: when the format string comes from another macro
         // context than the field, the string's span would not see that binding.
-        TokenTree binding = is_field ? fmt_local::field_binding(fields[field->second])
+        TokenTree binding = is_field ? field_binding(fields[field->second])
                             : member.named() ? *member.ident
-                                             : make_ident("_" + std::to_string(member.index), span);
-        TokenTree name = binding.raw ? make_ident("r_" + binding.text, span) : make_ident(binding.text, span);
+                                             : positional_binding(member.index, span);
+        TokenTree name = argument_name(binding, span);
         output += name.ident_text();
 
         if (!explicit_set.insert(name.ident_text())) continue;
-        if (!trailing_comma) arguments.push(make_punct(',', Spacing::Alone, span));
-        arguments.push(name);
-        arguments.push(make_punct('=', Spacing::Alone, span));
-        arguments.push(binding);
-        if (is_field && !cursor.empty() && cursor.front() == '}') {
-            as_display = true;
-            arguments.push(make_punct('.', Spacing::Alone, span));
-            arguments.push(make_ident("as_display", span));
-            arguments.push(make_group(Delimiter::Parenthesis, TokenStream{}, span));
-        }
+        // A bare `{field}` formats through `as_display()`.
+        bool through_as_display = is_field && !cursor.empty() && cursor.front() == '}';
+        as_display = as_display || through_as_display;
+        push_named_argument(arguments, !trailing_comma, name, binding, through_as_display, span);
         trailing_comma = false;
     }
 

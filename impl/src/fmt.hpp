@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ast.hpp"
+#include "syntax/chars.hpp"
 #include "syntax/cursor.hpp"
 
 namespace faultline {
@@ -25,10 +26,6 @@ std::string take_int(std::string_view& cursor);
 // placeholder through for the compiler to report.
 std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
 
-// The identifier classes of a code point: XID_Start (without `_`) and XID_Continue.
-bool is_xid_start(std::uint32_t c);
-bool is_xid_continue(std::uint32_t c);
-
 struct FmtArguments {
     FlatSet<std::string> explicit_names;  // identifier texts, `r#` included
 };
@@ -36,6 +33,9 @@ struct FmtArguments {
 FmtArguments explicit_named_args(Parser& input);
 Result<FmtArguments> try_explicit_named_args(Parser& input);
 Result<FmtArguments> fallback_explicit_named_args(Parser& input);
-bool has_full_expression_parser();
+// The engine's parser reads paths, types and generic arguments but no expressions, so
+// named arguments are found by the expression scanner (or, failing that, by the fallback
+// that looks only for `, name =`), never by parsing each argument whole.
+constexpr bool HAS_FULL_EXPRESSION_PARSER = false;
 
 }  // namespace faultline

@@ -4,6 +4,8 @@
 #include "scan_expr.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace fmt_args_local {
 
 // `name =` but not `name ==`, `n` tokens ahead.
@@ -38,14 +40,14 @@ FmtArguments explicit_named_args(Parser& input) {
 
 Result<FmtArguments> try_explicit_named_args(Parser& input) {
     FmtArguments args;
-    // Without a complete expression parser (has_full_expression_parser() is false) every
-    // argument expression is stepped over by the scanner.
+    // Without a complete expression parser (HAS_FULL_EXPRESSION_PARSER) every argument
+    // expression is stepped over by the scanner.
     for (;;) {
         if (input.is_empty()) return args;
-        TRY_STATUS(input.expect_punct(',', "`,`"));
+        FAULTLINE_TRY_STATUS(input.expect_punct(',', "`,`"));
         if (input.is_empty()) return args;
         if (fmt_args_local::peek_named_argument_head(input, 0)) fmt_args_local::take_named_argument_head(input, args);
-        TRY_STATUS(scan_expr(input));
+        FAULTLINE_TRY_STATUS(scan_expr(input));
     }
 }
 
@@ -60,13 +62,6 @@ Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
         }
     }
     return args;
-}
-
-bool has_full_expression_parser() {
-    // The probe asks whether `{ trait Trait {} }` parses as a block expression. The engine's
-    // parser reads paths, types and generic arguments but has no expression parser, so the
-    // answer is no.
-    return false;
 }
 
 }  // namespace faultline

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace fmt_xid_local {
 
 struct XidRange {

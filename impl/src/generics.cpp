@@ -3,10 +3,13 @@
 
 #include <stdexcept>
 
+#include "expand_internal.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace generics_local {
 
 // Only path types are looked into: a parameter behind a reference, in a tuple or in a
@@ -54,6 +57,8 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
     Entry& entry = entries_[position];
     if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
 }
+
+void InferredBounds::insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
 
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
     syntax::WhereClause clause;

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "attr.hpp"
+#include "flat_set.hpp"
+#include "fmt_trait.hpp"
 #include "syntax/tree.hpp"
 
 namespace faultline {
@@ -21,9 +22,8 @@ struct ParamsInScope {
 class InferredBounds {
    public:
     void insert(const TokenStream& ty, const TokenStream& bound);
-    void insert(const TokenStream& ty, Trait bound) { insert(ty, render_trait(bound)); }
     void insert(const Type& ty, const TokenStream& bound) { insert(ty.tokens, bound); }
-    void insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
+    void insert(const Type& ty, Trait bound);
     // The user's where clause (or an empty one) with the inferred predicates appended;
     // prints as nothing when there are no predicates at all.
     TokenStream augment_where_clause(const Generics& generics) const;

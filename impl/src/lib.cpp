@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bridge.hpp"
+#include "entry.hpp"
 #include "expand.hpp"
 #include "syntax/parse.hpp"
 

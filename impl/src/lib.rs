@@ -7,6 +7,8 @@
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
+// The engine's C ABI; `entry.hpp` declares it for C++ and says what the status and the
+// buffers mean.
 extern "C" {
     fn faultline_derive_error(input: *const u8, input_len: usize, output: *mut *mut u8, output_len: *mut usize) -> i32;
     fn faultline_free(buffer: *mut u8);

@@ -9,6 +9,8 @@
 #include "syntax/parse.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace scan_expr_local {
 
 enum class State : std::uint8_t {
@@ -40,7 +42,7 @@ enum class State : std::uint8_t {
     IfElse,
 };
 
-enum class InputKind : std::uint8_t {
+enum class MatcherKind : std::uint8_t {
     MatchKeyword,
     MatchPunct,
     TakeAnyToken,
@@ -61,37 +63,37 @@ enum class InputKind : std::uint8_t {
 
 enum class ActionKind : std::uint8_t { GoTo, OpenConstruct, CloseConstruct, Accept };
 
-struct Input {
-    InputKind kind;
+struct Matcher {
+    MatcherKind kind;
     const char* text;  // MatchKeyword: the word; MatchPunct: the characters
 };
 
 struct Action {
     ActionKind kind;
-    State state;  // GoTo only
+    State state;  // where the scan goes on; unused by Accept, which ends it
 };
 
 struct Entry {
-    Input input;
+    Matcher matcher;
     Action action;
 };
 
-constexpr Input MatchKeyword(const char* word) { return Input{InputKind::MatchKeyword, word}; }
-constexpr Input MatchPunct(const char* chars) { return Input{InputKind::MatchPunct, chars}; }
-constexpr Input TakeAnyToken{InputKind::TakeAnyToken, nullptr};
-constexpr Input TakeBinaryOperator{InputKind::TakeBinaryOperator, nullptr};
-constexpr Input TakeBraceGroup{InputKind::TakeBraceGroup, nullptr};
-constexpr Input TakeAnyGroup{InputKind::TakeAnyGroup, nullptr};
-constexpr Input TakeIdentifier{InputKind::TakeIdentifier, nullptr};
-constexpr Input TakeLifetime{InputKind::TakeLifetime, nullptr};
-constexpr Input TakeLiteral{InputKind::TakeLiteral, nullptr};
-constexpr Input TakeNestedBrace{InputKind::TakeNestedBrace, nullptr};
-constexpr Input ParsePath{InputKind::ParsePath, nullptr};
-constexpr Input ParseTurbofish{InputKind::ParseTurbofish, nullptr};
-constexpr Input ParseType{InputKind::ParseType, nullptr};
-constexpr Input PeekExpressionStart{InputKind::PeekExpressionStart, nullptr};
-constexpr Input Always{InputKind::Always, nullptr};
-constexpr Input AtEnd{InputKind::AtEnd, nullptr};
+constexpr Matcher MatchKeyword(const char* word) { return Matcher{MatcherKind::MatchKeyword, word}; }
+constexpr Matcher MatchPunct(const char* chars) { return Matcher{MatcherKind::MatchPunct, chars}; }
+constexpr Matcher TakeAnyToken{MatcherKind::TakeAnyToken, nullptr};
+constexpr Matcher TakeBinaryOperator{MatcherKind::TakeBinaryOperator, nullptr};
+constexpr Matcher TakeBraceGroup{MatcherKind::TakeBraceGroup, nullptr};
+constexpr Matcher TakeAnyGroup{MatcherKind::TakeAnyGroup, nullptr};
+constexpr Matcher TakeIdentifier{MatcherKind::TakeIdentifier, nullptr};
+constexpr Matcher TakeLifetime{MatcherKind::TakeLifetime, nullptr};
+constexpr Matcher TakeLiteral{MatcherKind::TakeLiteral, nullptr};
+constexpr Matcher TakeNestedBrace{MatcherKind::TakeNestedBrace, nullptr};
+constexpr Matcher ParsePath{MatcherKind::ParsePath, nullptr};
+constexpr Matcher ParseTurbofish{MatcherKind::ParseTurbofish, nullptr};
+constexpr Matcher ParseType{MatcherKind::ParseType, nullptr};
+constexpr Matcher PeekExpressionStart{MatcherKind::PeekExpressionStart, nullptr};
+constexpr Matcher Always{MatcherKind::Always, nullptr};
+constexpr Matcher AtEnd{MatcherKind::AtEnd, nullptr};
 
 constexpr Action GoTo(State state) { return Action{ActionKind::GoTo, state}; }
 constexpr Action OpenConstruct{ActionKind::OpenConstruct, State::Init};
@@ -285,26 +287,55 @@ constexpr Entry IF_ELSE[] = {
 };
 
 struct StateTable {
+    State state;
     const Entry* entries;
     std::size_t size;
 };
 
 template <std::size_t N>
-constexpr StateTable table(const Entry (&entries)[N]) {
-    return StateTable{entries, N};
+constexpr StateTable table(State state, const Entry (&entries)[N]) {
+    return StateTable{state, entries, N};
 }
 
 // Indexed by `State`.
 constexpr StateTable STATES[] = {
-    table(INIT),        table(POSTFIX),      table(ATTRIBUTE),   table(LABEL),       table(ASYNC),
-    table(CONST),       table(BLOCK),        table(BREAK_LABEL), table(BREAK_VALUE), table(CONTINUE),
-    table(RETURN),      table(FOR),          table(PATTERN),     table(CLOSURE),     table(CLOSURE_ARGS),
-    table(CLOSURE_RET), table(CLOSURE_TYPE), table(REFERENCE),   table(RAW),         table(RANGE),
-    table(PATH),        table(DOT),          table(METHOD),      table(CAST),        table(IF_THEN),
-    table(IF_ELSE),
+    table(State::Init, INIT),
+    table(State::Postfix, POSTFIX),
+    table(State::Attribute, ATTRIBUTE),
+    table(State::Label, LABEL),
+    table(State::Async, ASYNC),
+    table(State::Const, CONST),
+    table(State::Block, BLOCK),
+    table(State::BreakLabel, BREAK_LABEL),
+    table(State::BreakValue, BREAK_VALUE),
+    table(State::Continue, CONTINUE),
+    table(State::Return, RETURN),
+    table(State::For, FOR),
+    table(State::Pattern, PATTERN),
+    table(State::Closure, CLOSURE),
+    table(State::ClosureArgs, CLOSURE_ARGS),
+    table(State::ClosureRet, CLOSURE_RET),
+    table(State::ClosureType, CLOSURE_TYPE),
+    table(State::Reference, REFERENCE),
+    table(State::Raw, RAW),
+    table(State::Range, RANGE),
+    table(State::Path, PATH),
+    table(State::Dot, DOT),
+    table(State::Method, METHOD),
+    table(State::Cast, CAST),
+    table(State::IfThen, IF_THEN),
+    table(State::IfElse, IF_ELSE),
 };
+
+// Each table stands at its state's index, so that the interpreter finds it by the state.
+constexpr bool tables_in_state_order() {
+    for (std::size_t i = 0; i < sizeof(STATES) / sizeof(STATES[0]); ++i)
+        if (static_cast<std::size_t>(STATES[i].state) != i) return false;
+    return true;
+}
 static_assert(sizeof(STATES) / sizeof(STATES[0]) == static_cast<std::size_t>(State::IfElse) + 1,
               "one table per state");
+static_assert(tables_in_state_order(), "STATES lists the tables in the order of State");
 
 constexpr const char* BINARY_OPERATORS[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
@@ -363,53 +394,53 @@ Status require_progress(const Result<T>& parsed, const Parser& before, const Par
 
 // Runs one matcher: whether it matched (consuming what it recognised), or the error of
 // a sub-parser, which ends the scan.
-Result<bool> run(const Input& matcher, Parser& input, std::size_t open_constructs) {
+Result<bool> run(const Matcher& matcher, Parser& input, std::size_t open_constructs) {
     switch (matcher.kind) {
-        case InputKind::MatchKeyword:
+        case MatcherKind::MatchKeyword:
             return input.take_keyword(matcher.text) != nullptr;
-        case InputKind::MatchPunct:
+        case MatcherKind::MatchPunct:
             return input.take_puncts(matcher.text);
-        case InputKind::TakeAnyToken:
+        case MatcherKind::TakeAnyToken:
             return input.take_token_tree() != nullptr;
-        case InputKind::TakeBinaryOperator:
+        case MatcherKind::TakeBinaryOperator:
             for (const char* op : BINARY_OPERATORS)
                 if (input.take_puncts(op)) return true;
             return false;
-        case InputKind::TakeBraceGroup:
+        case MatcherKind::TakeBraceGroup:
             return input.take_group(Delimiter::Brace) != nullptr;
-        case InputKind::TakeAnyGroup:
+        case MatcherKind::TakeAnyGroup:
             return input.take_any_group() != nullptr;
-        case InputKind::TakeIdentifier: {
+        case MatcherKind::TakeIdentifier: {
             const TokenTree* ident = input.peek_ident();
             return ident && is_ordinary_ident(*ident) && input.take_ident();
         }
-        case InputKind::TakeLifetime:
+        case MatcherKind::TakeLifetime:
             return input.take_lifetime() != nullptr;
-        case InputKind::TakeLiteral:
+        case MatcherKind::TakeLiteral:
             return take_literal(input);
-        case InputKind::TakeNestedBrace:
+        case MatcherKind::TakeNestedBrace:
             return open_constructs > 0 && input.take_group(Delimiter::Brace) != nullptr;
-        case InputKind::ParsePath: {
+        case MatcherKind::ParsePath: {
             Parser before = input.fork();
-            TRY_STATUS(require_progress(syntax::parse_expr_path(input), before, input));
+            FAULTLINE_TRY_STATUS(require_progress(syntax::parse_expr_path(input), before, input));
             return true;
         }
-        case InputKind::ParseTurbofish:
+        case MatcherKind::ParseTurbofish:
             if (input.peek_puncts("::")) {
                 Parser before = input.fork();
-                TRY_STATUS(require_progress(syntax::parse_turbofish(input), before, input));
+                FAULTLINE_TRY_STATUS(require_progress(syntax::parse_turbofish(input), before, input));
             }
             return true;
-        case InputKind::ParseType: {
+        case MatcherKind::ParseType: {
             Parser before = input.fork();
-            TRY_STATUS(require_progress(syntax::parse_type_no_bounds(input), before, input));
+            FAULTLINE_TRY_STATUS(require_progress(syntax::parse_type_no_bounds(input), before, input));
             return true;
         }
-        case InputKind::PeekExpressionStart:
+        case MatcherKind::PeekExpressionStart:
             return peek_expression_start(input);
-        case InputKind::Always:
+        case MatcherKind::Always:
             return true;
-        case InputKind::AtEnd:
+        case MatcherKind::AtEnd:
             return input.is_empty() || input.peek_punct(',');
     }
     return false;
@@ -425,7 +456,7 @@ Status scan_expr(Parser& input) {
         const StateTable& table = STATES[static_cast<std::size_t>(state)];
         const Entry* chosen = nullptr;
         for (std::size_t i = 0; i < table.size && !chosen; ++i) {
-            TRY(bool matched, run(table.entries[i].input, input, open_constructs));
+            FAULTLINE_TRY(bool matched, run(table.entries[i].matcher, input, open_constructs));
             if (matched) chosen = &table.entries[i];
         }
         if (!chosen) return input.error(UNSUPPORTED);
@@ -435,13 +466,13 @@ Status scan_expr(Parser& input) {
                 break;
             case ActionKind::OpenConstruct:
                 ++open_constructs;
-                state = State::Init;
+                state = chosen->action.state;
                 break;
             case ActionKind::CloseConstruct:
                 // Reached only through a body brace, which needs an open construct.
                 if (open_constructs == 0) return input.error(UNSUPPORTED);
                 --open_constructs;
-                state = State::Postfix;
+                state = chosen->action.state;
                 break;
             case ActionKind::Accept:
                 if (open_constructs != 0) return input.error(UNSUPPORTED);

@@ -7,6 +7,8 @@
 #include "prop.hpp"
 
 namespace faultline {
+// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
+// their helpers (several share names) must not meet.
 namespace valid_local {
 
 SyntaxError over_attribute(const Attribute* attribute, const char* message) {
@@ -23,6 +25,23 @@ const Field* first_with_source(const std::vector<Field>& fields) {
     return nullptr;
 }
 
+// What a struct and a variant check alike. A transparent one without exactly one field is
+// reported over `count_span`, or over its attribute when that is null.
+Status check_item(const Attrs& attrs, const std::vector<Field>& fields, const NodeSpan* count_span,
+                  const char* source_message) {
+    FAULTLINE_TRY_STATUS(check_non_field_attrs(attrs));
+    if (attrs.transparent) {
+        if (fields.size() != 1) {
+            const char* message = "#[error(transparent)] requires exactly one field";
+            return count_span ? over_node(*count_span, message) : over_attribute(attrs.transparent->attribute, message);
+        }
+        if (const Field* field = first_with_source(fields)) return over_attribute(field->attrs.source, source_message);
+    }
+    FAULTLINE_TRY_STATUS(check_field_attrs(fields));
+    for (const Field& field : fields) FAULTLINE_TRY_STATUS(validate(field));
+    return success();
+}
+
 }  // namespace valid_local
 
 Status validate(const Input& input) {
@@ -31,24 +50,14 @@ Status validate(const Input& input) {
 }
 
 Status validate(const Struct& s) {
-    TRY_STATUS(check_non_field_attrs(s.attrs));
-    if (s.attrs.transparent) {
-        if (s.fields.size() != 1)
-            return valid_local::over_attribute(s.attrs.transparent->attribute,
-                                               "#[error(transparent)] requires exactly one field");
-        if (const Field* field = valid_local::first_with_source(s.fields))
-            return valid_local::over_attribute(field->attrs.source, "transparent error struct can't contain #[source]");
-    }
-    TRY_STATUS(check_field_attrs(s.fields));
-    for (const Field& field : s.fields) TRY_STATUS(validate(field));
-    return success();
+    return valid_local::check_item(s.attrs, s.fields, nullptr, "transparent error struct can't contain #[source]");
 }
 
 Status validate(const Enum& e) {
-    TRY_STATUS(check_non_field_attrs(e.attrs));
+    FAULTLINE_TRY_STATUS(check_non_field_attrs(e.attrs));
     bool has_display = e.has_display();
     for (const Variant& variant : e.variants) {
-        TRY_STATUS(validate(variant));
+        FAULTLINE_TRY_STATUS(validate(variant));
         if (has_display && !variant.attrs.display && !variant.attrs.transparent)
             return valid_local::over_node(variant.node->span, "missing #[error(\"...\")] display attribute");
     }
@@ -66,16 +75,7 @@ Status validate(const Enum& e) {
 }
 
 Status validate(const Variant& v) {
-    TRY_STATUS(check_non_field_attrs(v.attrs));
-    if (v.attrs.transparent) {
-        if (v.fields.size() != 1)
-            return valid_local::over_node(v.node->span, "#[error(transparent)] requires exactly one field");
-        if (const Field* field = valid_local::first_with_source(v.fields))
-            return valid_local::over_attribute(field->attrs.source, "transparent variant can't contain #[source]");
-    }
-    TRY_STATUS(check_field_attrs(v.fields));
-    for (const Field& field : v.fields) TRY_STATUS(validate(field));
-    return success();
+    return valid_local::check_item(v.attrs, v.fields, &v.node->span, "transparent variant can't contain #[source]");
 }
 
 Status validate(const Field& f) {

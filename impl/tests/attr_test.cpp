@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attr.hpp"
+#include "expand_internal.hpp"
 #include "parsed_input.hpp"
 #include "syntax/quote.hpp"
 

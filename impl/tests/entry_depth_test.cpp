@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "bridge.hpp"
+#include "entry.hpp"
 #include "testkit.hpp"
-
-extern "C" int faultline_derive_error(const std::uint8_t*, std::size_t, std::uint8_t**, std::size_t*);
-extern "C" void faultline_free(std::uint8_t*);
 
 namespace faultline {
 namespace {

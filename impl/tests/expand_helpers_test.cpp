@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "expand.hpp"
+#include "expand_internal.hpp"
 #include "parsed_input.hpp"
 
 namespace faultline {

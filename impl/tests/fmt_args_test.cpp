@@ -65,7 +65,7 @@ TEST(FmtArgsStrategies, ExpressionScanFailsOnWhatItCannotStepOver) {
     }
 }
 
-TEST(FmtArgsStrategies, NoCompleteExpressionParser) { EXPECT_FALSE(has_full_expression_parser()); }
+TEST(FmtArgsStrategies, NoCompleteExpressionParser) { EXPECT_FALSE(HAS_FULL_EXPRESSION_PARSER); }
 
 TEST(FmtArgsStrategies, HeadSeenThroughInvisibleGroup) {
     // `, $name = 1` where a macro passed the name in.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {

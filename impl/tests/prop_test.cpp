@@ -66,9 +66,6 @@ TEST(PropRoles, FirstFieldByEachRuleInDeclarationOrder) {
         EXPECT_EQ(name_of(s.model.from_field()), c.from);
         EXPECT_EQ(name_of(s.model.backtrace_field()), c.backtrace);
         EXPECT_EQ(name_of(s.model.distinct_backtrace_field()), c.distinct_backtrace);
-        // The free functions answer the same.
-        EXPECT_EQ(source_field(s.model.fields), s.model.source_field());
-        EXPECT_EQ(backtrace_field(s.model.fields), s.model.backtrace_field());
     }
 }
 

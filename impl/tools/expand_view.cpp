@@ -13,7 +13,7 @@
 
 #include "expand.hpp"
 #include "syntax/cursor.hpp"
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {

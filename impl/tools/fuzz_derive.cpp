@@ -7,12 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "entry.hpp"
 #include "expand.hpp"
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 #include "syntax/parse.hpp"
-
-extern "C" int faultline_derive_error(const std::uint8_t*, std::size_t, std::uint8_t**, std::size_t*);
-extern "C" void faultline_free(std::uint8_t*);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace faultline;

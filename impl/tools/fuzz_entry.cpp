@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "entry.hpp"
 #include "expand.hpp"
 #include "fuzz_support.hpp"
 #include "syntax/parse.hpp"
-
-extern "C" int faultline_derive_error(const std::uint8_t*, std::size_t, std::uint8_t**, std::size_t*);
-extern "C" void faultline_free(std::uint8_t*);
 
 namespace {
 

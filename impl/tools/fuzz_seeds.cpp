@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge.hpp"
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {

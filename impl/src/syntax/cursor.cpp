@@ -323,11 +323,4 @@ Result<const TokenTree*> Parser::expect_keyword(const char* word) {
     return l.error();
 }
 
-Result<const TokenTree*> Parser::expect_ident() {
-    if (const TokenTree* t = take_ident()) return t;
-    Lookahead l = lookahead();
-    l.peek(false, "identifier");
-    return l.error();
-}
-
 }  // namespace faultline

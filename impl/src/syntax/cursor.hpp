@@ -72,8 +72,6 @@ class Cursor {
     // and at the end the closing delimiter of the enclosing group (call site at top level).
     Span span() const;
     bool same_position(const Cursor& other) const { return ptr_ == other.ptr_; }
-    // Whether this position lies before `other` in the buffer (both from one buffer).
-    bool before(const Cursor& other) const { return ptr_ < other.ptr_; }
 
     // The trees from here up to `end` (a later position of the same parse). A run within
     // one stream shares it; a run that leaves an invisible group it started in is copied.
@@ -147,7 +145,6 @@ class Parser {
     // Failing forms for the common "expected X" case.
     Result<const TokenTree*> expect_punct(char c, const char* display);
     Result<const TokenTree*> expect_keyword(const char* word);
-    Result<const TokenTree*> expect_ident();
 
    private:
     Cursor nth(int n) const;  // cursor after skipping n token trees

@@ -2,16 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "syntax/chars.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
 namespace syntax {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_start(char c) {
-    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
-}
 
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -32,7 +29,7 @@ NumberKind number_kind(const std::string& text) {
     while (i < text.size() && (is_digit(text[i]) || text[i] == '_')) ++i;
     if (i < text.size() && text[i] == '.') {
         bool range = i + 1 < text.size() && text[i + 1] == '.';
-        bool field = i + 1 < text.size() && is_ident_start(text[i + 1]);
+        bool field = i + 1 < text.size() && is_ident_start_byte(text[i + 1]);
         if (!range && !field) return NumberKind::Float;
     }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {

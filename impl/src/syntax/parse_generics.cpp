@@ -37,7 +37,7 @@ Status parse_type_bounds(Parser& p) {
 Status parse_generic_param(Parser& p, GenericParam& param) {
     Cursor start = p.cursor();
     Span first = detail::next_span(p);
-    TRY(param.attrs, parse_outer_attributes(p));
+    FAULTLINE_TRY(param.attrs, parse_outer_attributes(p));
     Cursor name_start = p.cursor();
     if (p.peek_lifetime()) {
         param.kind = GenericParamKind::Lifetime;
@@ -57,12 +57,12 @@ Status parse_generic_param(Parser& p, GenericParam& param) {
         if (!ident || !is_ordinary_ident(*ident)) return expected(p, {"identifier"});
         param.ident = *p.take_ident();
         param.name = name_start.stream_until(p.cursor());
-        TRY_STATUS(p.expect_punct(':', "`:`"));
-        TRY(param.const_type, parse_type(p));
+        FAULTLINE_TRY_STATUS(p.expect_punct(':', "`:`"));
+        FAULTLINE_TRY(param.const_type, parse_type(p));
         param.declaration = start.stream_until(p.cursor());
         if (p.take_punct('=')) {
             Cursor value = p.cursor();
-            TRY_STATUS(parse_const_default(p));
+            FAULTLINE_TRY_STATUS(parse_const_default(p));
             param.default_value = value.stream_until(p.cursor());
         }
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
@@ -71,13 +71,13 @@ Status parse_generic_param(Parser& p, GenericParam& param) {
         param.name = name_start.stream_until(p.cursor());
         if (p.take_punct(':')) {
             Cursor bounds = p.cursor();
-            TRY_STATUS(parse_type_bounds(p));
+            FAULTLINE_TRY_STATUS(parse_type_bounds(p));
             param.bounds = bounds.stream_until(p.cursor());
         }
         param.declaration = start.stream_until(p.cursor());
         if (p.take_punct('=')) {
             Cursor value = p.cursor();
-            TRY_STATUS(parse_type(p));
+            FAULTLINE_TRY_STATUS(parse_type(p));
             param.default_value = value.stream_until(p.cursor());
         }
     } else {
@@ -90,14 +90,14 @@ Status parse_generic_param(Parser& p, GenericParam& param) {
 Status parse_predicate_into(Parser& p, WherePredicate& predicate) {
     Cursor start = p.cursor();
     if (p.take_lifetime()) {
-        TRY_STATUS(p.expect_punct(':', "`:`"));
+        FAULTLINE_TRY_STATUS(p.expect_punct(':', "`:`"));
         detail::parse_lifetime_bounds(p);
     } else {
         SyntaxError err;
         if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return err;
-        TRY_STATUS(parse_type(p));
-        TRY_STATUS(p.expect_punct(':', "`:`"));
-        TRY_STATUS(parse_type_bounds(p));
+        FAULTLINE_TRY_STATUS(parse_type(p));
+        FAULTLINE_TRY_STATUS(p.expect_punct(':', "`:`"));
+        FAULTLINE_TRY_STATUS(parse_type_bounds(p));
     }
     predicate.tokens = start.stream_until(p.cursor());
     return success();
@@ -116,7 +116,7 @@ Result<Generics> parse_generics(Parser& p) {
             return generics;
         }
         generics.params.emplace_back();
-        TRY_STATUS(parse_generic_param(p, generics.params.back()));
+        FAULTLINE_TRY_STATUS(parse_generic_param(p, generics.params.back()));
         if (const TokenTree* gt = p.take_punct('>')) {
             generics.gt_token = *gt;
             return generics;
@@ -129,7 +129,7 @@ Result<Generics> parse_generics(Parser& p) {
 
 Result<WherePredicate> parse_where_predicate(Parser& p) {
     WherePredicate predicate;
-    TRY_STATUS(parse_predicate_into(p, predicate));
+    FAULTLINE_TRY_STATUS(parse_predicate_into(p, predicate));
     return predicate;
 }
 
@@ -140,7 +140,7 @@ Result<std::optional<WhereClause>> parse_where_clause(Parser& p) {
     clause.where_token = *where;
     while (!p.is_empty() && !p.peek_group(Delimiter::Brace) && !p.peek_punct(';')) {
         clause.predicates.emplace_back();
-        TRY_STATUS(parse_predicate_into(p, clause.predicates.back()));
+        FAULTLINE_TRY_STATUS(parse_predicate_into(p, clause.predicates.back()));
         const TokenTree* comma = p.take_punct(',');
         clause.trailing_comma = comma != nullptr;
         if (!comma) break;

@@ -63,12 +63,12 @@ Result<TokenStream> parse_discriminant(Parser& p) {
     bool operand_may_start = true;
     while (!p.is_empty() && !p.peek_punct(',')) {
         if (p.peek_puncts("::") && p.peek_punct('<', 2)) {
-            TRY_STATUS(parse_turbofish(p));
+            FAULTLINE_TRY_STATUS(parse_turbofish(p));
             operand_may_start = false;
             continue;
         }
         if (operand_may_start && p.peek_punct('<')) {
-            TRY_STATUS(parse_expr_path(p));
+            FAULTLINE_TRY_STATUS(parse_expr_path(p));
             operand_may_start = false;
             continue;
         }
@@ -87,19 +87,22 @@ Status parse_field_type(Parser& p, Field& field) {
     return success();
 }
 
-Status parse_named_fields(Parser& in, Fields& fields) {
-    fields.kind = FieldsKind::Named;
+// `name: Type, ...` in braces, or `Type, ...` in parentheses.
+Status parse_fields(Parser& in, Fields& fields, FieldsKind kind) {
+    fields.kind = kind;
     while (!in.is_empty()) {
         fields.fields.emplace_back();
         Field& field = fields.fields.back();
         Span first = next_span(in);
-        TRY(field.attrs, parse_outer_attributes(in));
-        TRY(field.vis, parse_visibility(in));
-        const TokenTree* ident = in.peek_ident();
-        if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
-        field.ident = *in.take_ident();
-        TRY_STATUS(in.expect_punct(':', "`:`"));
-        TRY_STATUS(parse_field_type(in, field));
+        FAULTLINE_TRY(field.attrs, parse_outer_attributes(in));
+        FAULTLINE_TRY(field.vis, parse_visibility(in));
+        if (kind == FieldsKind::Named) {
+            const TokenTree* ident = in.peek_ident();
+            if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
+            field.ident = *in.take_ident();
+            FAULTLINE_TRY_STATUS(in.expect_punct(':', "`:`"));
+        }
+        FAULTLINE_TRY_STATUS(parse_field_type(in, field));
         field.span = NodeSpan{first, in.prev_span()};
         if (in.is_empty()) break;
         if (!in.take_punct(',')) return expected(in, {"`,`"});
@@ -107,39 +110,26 @@ Status parse_named_fields(Parser& in, Fields& fields) {
     return success();
 }
 
-Status parse_tuple_fields(Parser& in, Fields& fields) {
-    fields.kind = FieldsKind::Unnamed;
-    while (!in.is_empty()) {
-        fields.fields.emplace_back();
-        Field& field = fields.fields.back();
-        Span first = next_span(in);
-        TRY(field.attrs, parse_outer_attributes(in));
-        TRY(field.vis, parse_visibility(in));
-        TRY_STATUS(parse_field_type(in, field));
-        field.span = NodeSpan{first, in.prev_span()};
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return expected(in, {"`,`"});
-    }
-    return success();
-}
+Status parse_named_fields(Parser& in, Fields& fields) { return parse_fields(in, fields, FieldsKind::Named); }
+Status parse_tuple_fields(Parser& in, Fields& fields) { return parse_fields(in, fields, FieldsKind::Unnamed); }
 
 Status parse_variant(Parser& in, Variant& variant) {
     Span first = next_span(in);
-    TRY(variant.attrs, parse_outer_attributes(in));
+    FAULTLINE_TRY(variant.attrs, parse_outer_attributes(in));
     // The grammar lets a visibility stand here (the compiler rejects it later).
-    TRY_STATUS(parse_visibility(in));
+    FAULTLINE_TRY_STATUS(parse_visibility(in));
     const TokenTree* ident = in.peek_ident();
     if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
     variant.ident = *in.take_ident();
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
-        TRY_STATUS(parse_named_fields(body, variant.fields));
+        FAULTLINE_TRY_STATUS(parse_named_fields(body, variant.fields));
     } else if (in.take_group(Delimiter::Parenthesis, &body)) {
-        TRY_STATUS(parse_tuple_fields(body, variant.fields));
+        FAULTLINE_TRY_STATUS(parse_tuple_fields(body, variant.fields));
     }
     if (const TokenTree* eq = in.take_punct('=')) {
         variant.eq_span = eq->span;
-        TRY(variant.discriminant, parse_discriminant(in));
+        FAULTLINE_TRY(variant.discriminant, parse_discriminant(in));
     }
     variant.span = NodeSpan{first, in.prev_span()};
     return success();
@@ -148,7 +138,7 @@ Status parse_variant(Parser& in, Variant& variant) {
 Status parse_variants(Parser& in, std::vector<Variant>& variants) {
     while (!in.is_empty()) {
         variants.emplace_back();
-        TRY_STATUS(parse_variant(in, variants.back()));
+        FAULTLINE_TRY_STATUS(parse_variant(in, variants.back()));
         if (in.is_empty()) break;
         if (!in.take_punct(',')) return expected(in, {"`,`"});
     }
@@ -169,15 +159,15 @@ SyntaxError expected_body(const Parser& p, const DeriveInput& input, bool tuple_
 }
 
 Status parse_struct_body(Parser& p, DeriveInput& input) {
-    TRY(input.generics.where_clause, parse_where_clause(p));
+    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
     Parser body(Cursor{});
     if (p.take_group(Delimiter::Brace, &body)) return parse_named_fields(body, input.fields);
     if (p.take_punct(';')) return success();
     if (input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
         return expected_body(p, input, true);
-    TRY_STATUS(parse_tuple_fields(body, input.fields));
+    FAULTLINE_TRY_STATUS(parse_tuple_fields(body, input.fields));
     // A tuple struct's where clause follows its fields.
-    TRY(input.generics.where_clause, parse_where_clause(p));
+    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
     if (p.take_punct(';')) return success();
     Lookahead l = p.lookahead();
     const auto& where = input.generics.where_clause;
@@ -188,14 +178,14 @@ Status parse_struct_body(Parser& p, DeriveInput& input) {
 }
 
 Status parse_enum_body(Parser& p, DeriveInput& input) {
-    TRY(input.generics.where_clause, parse_where_clause(p));
+    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
     Parser body(Cursor{});
     if (!p.take_group(Delimiter::Brace, &body)) return expected_body(p, input, false);
     return parse_variants(body, input.variants);
 }
 
 Status parse_union_body(Parser& p, DeriveInput& input) {
-    TRY(input.generics.where_clause, parse_where_clause(p));
+    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
     Parser body(Cursor{});
     if (!p.take_group(Delimiter::Brace, &body)) return expected_body(p, input, false);
     return parse_named_fields(body, input.fields);
@@ -212,7 +202,7 @@ Result<std::vector<Attribute>> parse_outer_attributes(Parser& p) {
             return fork.error("an inner attribute is not permitted in this context");
         }
         attrs.emplace_back();
-        TRY_STATUS(parse_attribute(p, attrs.back()));
+        FAULTLINE_TRY_STATUS(parse_attribute(p, attrs.back()));
     }
     return attrs;
 }
@@ -242,8 +232,8 @@ Result<TokenStream> parse_visibility(Parser& p) {
 Result<DeriveInput> parse_derive_input(Parser& p) {
     DeriveInput input;
     Span first = next_span(p);
-    TRY(input.attrs, parse_outer_attributes(p));
-    TRY(input.vis, parse_visibility(p));
+    FAULTLINE_TRY(input.attrs, parse_outer_attributes(p));
+    FAULTLINE_TRY(input.vis, parse_visibility(p));
     Lookahead l = p.lookahead();
     if (l.peek(p.peek_keyword("struct"), "`struct`")) {
         input.kind = DataKind::Struct;
@@ -258,16 +248,16 @@ Result<DeriveInput> parse_derive_input(Parser& p) {
     const TokenTree* ident = p.peek_ident();
     if (!ident || !is_ordinary_ident(*ident)) return expected(p, {"identifier"});
     input.ident = *p.take_ident();
-    TRY(input.generics, parse_generics(p));
+    FAULTLINE_TRY(input.generics, parse_generics(p));
     switch (input.kind) {
         case DataKind::Struct:
-            TRY_STATUS(parse_struct_body(p, input));
+            FAULTLINE_TRY_STATUS(parse_struct_body(p, input));
             break;
         case DataKind::Enum:
-            TRY_STATUS(parse_enum_body(p, input));
+            FAULTLINE_TRY_STATUS(parse_enum_body(p, input));
             break;
         case DataKind::Union:
-            TRY_STATUS(parse_union_body(p, input));
+            FAULTLINE_TRY_STATUS(parse_union_body(p, input));
             break;
     }
     input.span = NodeSpan{first, p.prev_span()};

@@ -13,18 +13,6 @@ namespace faultline {
 namespace syntax {
 namespace detail {
 
-SyntaxError expected(const Parser& p, std::initializer_list<const char*> what) {
-    Lookahead l = p.lookahead();
-    for (const char* w : what) l.peek(false, w);
-    return l.error();
-}
-
-bool is_path_segment_ident(const TokenTree& t) {
-    if (!t.is_ident()) return false;
-    if (is_ordinary_ident(t)) return true;
-    return t.text == "self" || t.text == "Self" || t.text == "super" || t.text == "crate" || t.text == "$crate";
-}
-
 namespace {
 
 // `c` not followed by a joint `not_next` (`=` but not `==`, `:` but not `::`).

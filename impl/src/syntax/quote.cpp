@@ -1,13 +1,13 @@
 #include "syntax/quote.hpp"
 
+#include "syntax/chars.hpp"
+
 #include <cstring>
 #include <stdexcept>
 
 namespace faultline {
 namespace {
 
-bool is_ident_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_punct_char(char c) { return c != 0 && std::strchr("+-*/%^!&|=<>@.,;:#$?~'", c) != nullptr; }
 
 struct TemplateReader {
@@ -32,21 +32,21 @@ struct TemplateReader {
                 return;
             }
             if (c == 0) throw std::logic_error("internal error: unbalanced template");
-            if (c == '$' && is_ident_start(p[1])) {
+            if (c == '$' && is_ascii_ident_start(p[1])) {
                 const char* s = ++p;
-                while (is_ident_char(*p)) ++p;
+                while (is_ascii_ident_continue(*p)) ++p;
                 const Hole& h = hole(std::string(s, p));
                 if (h.stream)
                     out.append(*h.stream);
                 else
                     out.push(*h.tree);
-            } else if (is_ident_start(c)) {
+            } else if (is_ascii_ident_start(c)) {
                 const char* s = p;
-                while (is_ident_char(*p)) ++p;
+                while (is_ascii_ident_continue(*p)) ++p;
                 out.push(make_ident(std::string(s, p), span));
-            } else if (c >= '0' && c <= '9') {
+            } else if (is_digit(c)) {
                 const char* s = p;
-                while (is_ident_char(*p)) ++p;
+                while (is_ascii_ident_continue(*p)) ++p;
                 out.push(make_literal(std::string(s, p), span));
             } else if (c == '"') {
                 const char* s = p++;
@@ -63,7 +63,7 @@ struct TemplateReader {
                 ++p;
                 // Joint when the next character continues the operator, or for the `'` of a lifetime.
                 // A `$` that opens a hole is not an operator character.
-                bool joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ident_start(p[1])));
+                bool joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ascii_ident_start(p[1])));
                 out.push(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
             } else {
                 throw std::logic_error(std::string("internal error: bad template character ") + c);
@@ -82,13 +82,6 @@ void quote_into(TokenStream& out, const char* tmpl, std::initializer_list<Hole> 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes, Span span) {
     TokenStream out;
     quote_into(out, tmpl, holes, span);
-    return out;
-}
-
-TokenStream lifetime_tokens(const std::string& name, Span span) {
-    TokenStream out;
-    out.push(make_punct('\'', Spacing::Joint, span));
-    out.push(make_ident(name, span));
     return out;
 }
 

@@ -27,7 +27,4 @@ TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes = {}, Span
 // Appends to `out`.
 void quote_into(TokenStream& out, const char* tmpl, std::initializer_list<Hole> holes = {}, Span span = CALL_SITE);
 
-// `'name` as two tokens: a joint apostrophe and the identifier.
-TokenStream lifetime_tokens(const std::string& name, Span span = CALL_SITE);
-
 }  // namespace faultline

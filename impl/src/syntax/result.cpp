@@ -1,6 +1,13 @@
 #include "syntax/result.hpp"
 
+#include <stdexcept>
+
 namespace faultline {
+
+void result_misused(bool wanted_value) {
+    throw std::logic_error(wanted_value ? "internal error: the value of a failed result was read"
+                                        : "internal error: the error of a successful result was read");
+}
 
 std::string quote_string(const std::string& value) {
     static const char HEX[] = "0123456789abcdef";
@@ -24,21 +31,6 @@ std::string quote_string(const std::string& value) {
         }
     }
     out += '"';
-    return out;
-}
-
-TokenStream to_compile_error(const SyntaxError& error) {
-    TokenStream out;
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("core", error.start));
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("compile_error", error.start));
-    out.push(make_punct('!', Spacing::Alone, error.start));
-    TokenStream message;
-    message.push(make_literal(quote_string(error.message), error.end));
-    out.push(make_group(Delimiter::Brace, std::move(message), error.end));
     return out;
 }
 

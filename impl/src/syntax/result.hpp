@@ -1,4 +1,10 @@
 // The one error a fallible step hands up, and the value-or-error result that carries it.
+//
+// Error styles, by where they are used: a misuse of the derive is a `SyntaxError` in a
+// `Result` (or a `Status`), passed up with FAULTLINE_TRY; the recursive parsers return a
+// bool and leave the error in an out-parameter, because a `Result` per call would double
+// the stack each nesting level costs; the tests' lexer returns its own `LexResult`; an
+// exception means a fault of the derive itself, caught at the C ABI boundary.
 #pragma once
 
 #include <string>
@@ -19,12 +25,12 @@ inline SyntaxError error_spanned(Span first, Span last, std::string message) {
     return SyntaxError{std::move(message), first, last};
 }
 
-// `::core::compile_error! { "message" }`: the path and `!` at the start span, the brace
-// group and the literal at the end span, so the compiler underlines start..end.
-TokenStream to_compile_error(const SyntaxError& error);
-
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
 std::string quote_string(const std::string& value);
+
+// Throws the internal error for reading the value of an error (`wanted_value`) or the
+// error of a value.
+[[noreturn]] void result_misused(bool wanted_value);
 
 // A plain pair rather than a std::variant: the variant's visitation machinery, instantiated
 // for every T, was the largest single cost of compiling the engine.
@@ -36,15 +42,24 @@ class [[nodiscard]] Result {
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    T& value() & { return value_; }
-    T&& value() && { return std::move(value_); }
-    const T& value() const& { return value_; }
-    T& operator*() & { return value_; }
-    T* operator->() { return &value_; }
-    const SyntaxError& error() const& { return error_; }
-    SyntaxError&& error() && { return std::move(error_); }
+    // Only on a result that holds what is asked for; debug and test builds check it.
+    T& value() & { return (expect(true), value_); }
+    T&& value() && { return (expect(true), std::move(value_)); }
+    const T& value() const& { return (expect(true), value_); }
+    T& operator*() & { return value(); }
+    T* operator->() { return &value(); }
+    const SyntaxError& error() const& { return (expect(false), error_); }
+    SyntaxError&& error() && { return (expect(false), std::move(error_)); }
 
    private:
+    void expect(bool ok) const {
+#ifndef NDEBUG
+        if (ok_ != ok) result_misused(ok);
+#else
+        (void)ok;
+#endif
+    }
+
     T value_{};
     SyntaxError error_;
     bool ok_;
@@ -56,16 +71,19 @@ inline Status success() { return Unit{}; }
 
 }  // namespace faultline
 
-// Pass an error up at once: `TRY(auto x, parse_thing(c));` or `TRY_STATUS(check(c));`.
-#define FL_CONCAT_(a, b) a##b
-#define FL_CONCAT(a, b) FL_CONCAT_(a, b)
-#define TRY(decl, expr) TRY_IMPL_(FL_CONCAT(try_result_, __LINE__), decl, expr)
-#define TRY_IMPL_(tmp, decl, expr)                   \
+// Pass an error up at once: `FAULTLINE_TRY(auto x, parse_thing(c));` declares or assigns
+// `x`; `FAULTLINE_TRY_STATUS(check(c));` is one statement wherever a statement may stand.
+// FAULTLINE_TRY is two statements and a declaration, so it cannot be the lone body of an
+// `if` or a loop: the compiler rejects that use, since its temporary goes out of scope.
+#define FAULTLINE_CONCAT_(a, b) a##b
+#define FAULTLINE_CONCAT(a, b) FAULTLINE_CONCAT_(a, b)
+#define FAULTLINE_TRY(decl, expr) FAULTLINE_TRY_IMPL_(FAULTLINE_CONCAT(faultline_try_, __LINE__), decl, expr)
+#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)         \
     auto tmp = (expr);                               \
     if (!tmp.ok()) return std::move(tmp).error();    \
     decl = std::move(tmp).value()
-#define TRY_STATUS(expr)                                               \
-    do {                                                               \
-        auto try_status_ = (expr);                                     \
-        if (!try_status_.ok()) return std::move(try_status_).error(); \
+#define FAULTLINE_TRY_STATUS(expr)                                                        \
+    do {                                                                                  \
+        auto faultline_try_status_ = (expr);                                              \
+        if (!faultline_try_status_.ok()) return std::move(faultline_try_status_).error(); \
     } while (0)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "syntax/chars.hpp"
+
 namespace faultline {
 
 TokenStream::~TokenStream() {
@@ -210,13 +212,9 @@ bool is_ordinary_ident(const TokenTree& tree) {
 
 bool is_valid_ident(const std::string& text, bool raw) {
     if (text.empty()) return false;
-    auto start = static_cast<unsigned char>(text[0]);
-    if (!(start == '_' || (start >= 'a' && start <= 'z') || (start >= 'A' && start <= 'Z') || start >= 0x80))
-        return false;
-    for (unsigned char c : text) {
-        if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80))
-            return false;
-    }
+    if (!is_ident_start_byte(text[0])) return false;
+    for (char c : text)
+        if (!is_ident_continue_byte(c)) return false;
     if (raw && is_raw_forbidden(text)) return false;
     return true;
 }

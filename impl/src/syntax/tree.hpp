@@ -26,7 +26,6 @@ enum class MetaKind { Path, List, NameValue };
 
 struct Attribute {
     NodeSpan span;              // from `#` to the closing `]`
-    bool inner = false;         // `#![...]`
     TokenStream tokens;         // the whole attribute, `#` and bracket group
     // Path: its identifiers in order. `leading_colon` for `::a::b`.
     bool leading_colon = false;

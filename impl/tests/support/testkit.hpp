@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {

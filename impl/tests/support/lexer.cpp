@@ -1,9 +1,11 @@
-#include "syntax/lexer.hpp"
+#include "lexer.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "syntax/chars.hpp"
 
 namespace faultline {
 namespace {
@@ -36,11 +38,8 @@ bool is_whitespace(CodePoint c) {
            c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029;
 }
 
-bool is_digit(CodePoint c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(CodePoint c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool is_id_start(CodePoint c) {
-    if (c < 0x80) return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c < 0x80) return is_ascii_ident_start(c);
     if (c == END_OF_INPUT || is_whitespace(c)) return false;
     for (const auto& r : NOT_IDENT_RANGES)
         if (c >= r.first && c <= r.last) return false;
