@@ -139,9 +139,9 @@ Result<Variant> Variant::from_syntax(const syntax::Variant& node, const ParamsIn
     return v;
 }
 
-Result<std::vector<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope,
+Result<Vec<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope,
                                                        Span span) {
-    std::vector<Field> out;
+    Vec<Field> out;
     out.reserve(fields.fields.size());
     std::uint32_t position = 0;
     for (const syntax::Field& node : fields.fields) {

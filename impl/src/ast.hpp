@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "attr.hpp"
 #include "syntax/tree.hpp"
@@ -41,7 +41,7 @@ struct Field {
 
     static Result<Field> from_syntax(std::uint32_t position, const syntax::Field& node, const ParamsInScope& scope,
                                      Span span);
-    static Result<std::vector<Field>> multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span);
+    static Result<Vec<Field>> multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span);
 
     // Whether the type names a `Backtrace`, which makes the field a backtrace without an attribute.
     bool is_backtrace() const;
@@ -54,7 +54,7 @@ struct Field {
 // attributes first, then the conventions (a field named `source`, a type named
 // `Backtrace`), each the first such field in declaration order.
 struct FieldRoles {
-    std::vector<Field> fields;
+    Vec<Field> fields;
 
     const Field* from_field() const;
     const Field* source_field() const;
@@ -85,7 +85,7 @@ struct Enum {
     Attrs attrs;
     TokenTree name;
     const Generics* generics = nullptr;
-    std::vector<Variant> variants;
+    Vec<Variant> variants;
 
     static Result<Enum> from_syntax(const DeriveInput& node);
 

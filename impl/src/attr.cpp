@@ -96,7 +96,7 @@ Status record_bare(const Attribute& attribute, const Attribute*& slot, const cha
 
 }  // namespace attr_local
 
-Result<Attrs> get(const std::vector<Attribute>& attributes) {
+Result<Attrs> get(const Vec<Attribute>& attributes) {
     Attrs attrs;
     for (const Attribute& attribute : attributes) {
         if (attribute.is("error")) {

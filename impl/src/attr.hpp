@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
@@ -20,7 +20,7 @@ namespace faultline {
 // from the arguments down to that identifier, and the member it names (the identifier's
 // text, or the position in decimal).
 struct Shorthand {
-    std::vector<std::uint32_t> path;
+    Vec<std::uint32_t> path;
     std::string member;
 };
 
@@ -31,7 +31,7 @@ struct Display {
     bool needs_write_macro = false;
     bool uses_as_display = false;
     FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
-    std::vector<Shorthand> shorthands;  // into `arguments`, in capture order
+    Vec<Shorthand> shorthands;  // into `arguments`, in capture order
 };
 
 struct Transparent {
@@ -51,13 +51,13 @@ struct Attrs {
 };
 
 // Reads the helper attributes out of `attributes`, which must outlive the result.
-Result<Attrs> get(const std::vector<Attribute>& attributes);
+Result<Attrs> get(const Vec<Attribute>& attributes);
 Status parse_error_attribute(Attrs& attrs, const Attribute& attribute);
 
 // Collects the argument tokens after a format string, rewriting `.field`, `.0` and `.0.1`
 // where an expression starts into the field bindings of the generated `fmt`. Where each
 // binding went is appended to `shorthands` when it is given.
 Result<TokenStream> parse_token_expr(Parser& input, bool expression_start,
-                                     std::vector<Shorthand>* shorthands = nullptr);
+                                     Vec<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultline

@@ -2,7 +2,7 @@
 // into the bindings the generated `fmt` gives the fields.
 #include <cstring>
 #include <string>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "attr.hpp"
 #include "expand_internal.hpp"
@@ -29,8 +29,8 @@ bool starts_expression(const TokenTree* next) {
     return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
 }
 
-std::vector<std::string> split_at_dots(const std::string& text) {
-    std::vector<std::string> pieces(1);
+Vec<std::string> split_at_dots(const std::string& text) {
+    Vec<std::string> pieces(1);
     for (char c : text) {
         if (c == '.')
             pieces.emplace_back();
@@ -52,7 +52,7 @@ bool positional_index(const std::string& piece, std::uint32_t& index) {
 // (`.1e5`, `.1.5f32`) is left, dot and all, for the compiler to judge.
 bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out,
                        std::string& member) {
-    std::vector<std::string> pieces = split_at_dots(literal.text);
+    Vec<std::string> pieces = split_at_dots(literal.text);
     std::uint32_t first = 0, second = 0;
     if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second))
         return false;
@@ -102,8 +102,8 @@ struct Frame {
 };
 
 // The child indices from the top of the capture down to token `leaf` of the innermost frame.
-std::vector<std::uint32_t> path_to(const std::vector<Frame>& stack, std::size_t leaf) {
-    std::vector<std::uint32_t> path;
+Vec<std::uint32_t> path_to(const Vec<Frame>& stack, std::size_t leaf) {
+    Vec<std::uint32_t> path;
     path.reserve(stack.size());
     for (std::size_t i = 1; i < stack.size(); ++i) path.push_back(stack[i].index);
     path.push_back(static_cast<std::uint32_t>(leaf));
@@ -114,10 +114,10 @@ std::vector<std::uint32_t> path_to(const std::vector<Frame>& stack, std::size_t 
 
 // Iterative rather than recursive over nested groups: the input comes from the user and
 // may nest deeper than the stack allows.
-Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, std::vector<Shorthand>* shorthands) {
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<Shorthand>* shorthands) {
     using attr_capture_local::Frame;
     using attr_capture_local::Taken;
-    std::vector<Frame> stack;
+    Vec<Frame> stack;
     stack.push_back(Frame{input, TokenStream{}, expression_start, nullptr, 0});
     for (;;) {
         Frame& frame = stack.back();

@@ -41,13 +41,13 @@ struct ByteReader {
     }
 };
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void put_u32(Vec<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void put_text(std::vector<std::uint8_t>& out, const std::string& s) {
+void put_text(Vec<std::uint8_t>& out, const std::string& s) {
     put_u32(out, static_cast<std::uint32_t>(s.size()));
-    out.insert(out.end(), s.begin(), s.end());
+    out.append(s.begin(), s.end());
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         TokenStream stream;
         TokenTree group;
     };
-    std::vector<Frame> stack(1);
+    Vec<Frame> stack(1);
     for (;;) {
         std::uint8_t tag = r.byte();
         if (r.failed) break;
@@ -98,7 +98,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 if (stack.size() == 1) return std::move(stack.back().stream);
                 Frame done = std::move(stack.back());
                 stack.pop_back();
-                done.group.inner = std::make_shared<const TokenStream>(std::move(done.stream));
+                done.group.inner = make_rc<const TokenStream>(std::move(done.stream));
                 stack.back().stream.push(std::move(done.group));
                 break;
             }
@@ -110,13 +110,13 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-std::vector<std::uint8_t> encode_tokens(const TokenStream& stream) {
-    std::vector<std::uint8_t> out;
+Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
+    Vec<std::uint8_t> out;
     struct Frame {
         const TokenStream* stream;
         std::size_t next;
     };
-    std::vector<Frame> stack{{&stream, 0}};
+    Vec<Frame> stack{{&stream, 0}};
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.stream->size()) {

@@ -9,13 +9,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "syntax/result.hpp"
 
 namespace faultline {
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length);
-std::vector<std::uint8_t> encode_tokens(const TokenStream& stream);
+Vec<std::uint8_t> encode_tokens(const TokenStream& stream);
 
 }  // namespace faultline

@@ -55,12 +55,12 @@ void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& na
     }
 }
 
-const Field& only_field(const std::vector<Field>& fields) {
+const Field& only_field(const Vec<Field>& fields) {
     if (fields.empty()) throw std::logic_error("internal error: transparent input without a field");
     return fields.front();
 }
 
-void insert_display_bounds(InferredBounds& bounds, const std::vector<Field>& fields,
+void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
                            const FlatSet<std::pair<std::size_t, Trait>>& placeholder_bounds) {
     for (const auto& pair : placeholder_bounds) {
         if (pair.first >= fields.size())
@@ -75,7 +75,7 @@ TokenStream unoptional_type(const Type& ty) {
     return inner ? inner->tokens : ty.tokens;
 }
 
-TokenStream fields_pat(const std::vector<Field>& fields) {
+TokenStream fields_pat(const Vec<Field>& fields) {
     TokenStream members;
     if (fields.empty()) return quote("{}");
     bool named = fields.front().member.named();

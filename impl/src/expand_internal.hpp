@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "ast.hpp"
 #include "generics.hpp"
@@ -33,12 +33,12 @@ void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& na
                          bool as_display, Span span);
 
 // The field of a transparent struct or variant; validation guarantees there is one.
-const Field& only_field(const std::vector<Field>& fields);
+const Field& only_field(const Vec<Field>& fields);
 // The `Display` bounds the placeholders ask of fields whose types mention a type parameter.
-void insert_display_bounds(InferredBounds& bounds, const std::vector<Field>& fields,
+void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
                            const FlatSet<std::pair<std::size_t, Trait>>& placeholder_bounds);
 
-TokenStream fields_pat(const std::vector<Field>& fields);
+TokenStream fields_pat(const Vec<Field>& fields);
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
 TokenStream use_as_display(bool uses_as_display);
 TokenStream unoptional_type(const Type& ty);

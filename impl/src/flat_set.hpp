@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <utility>
-#include <vector>
+#include "syntax/vec.hpp"
 
 namespace faultline {
 
@@ -105,9 +105,9 @@ class FlatSet {
     }
 
     // Mutable: merging the runs for iteration changes no value, only where it sits.
-    mutable std::vector<T> items_;
-    mutable std::vector<std::size_t> starts_;  // where each run begins, oldest first
-    mutable std::vector<T> scratch_;
+    mutable Vec<T> items_;
+    mutable Vec<std::size_t> starts_;  // where each run begins, oldest first
+    mutable Vec<T> scratch_;
 };
 
 }  // namespace faultline

@@ -3,7 +3,7 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <memory>
+#include "syntax/rc.hpp"
 #include <utility>
 
 #include "expand_internal.hpp"
@@ -84,8 +84,8 @@ std::optional<std::uint32_t> parse_position(const std::string& digits) {
 
 // Gives the identifier at `path` in `stream` the span `span`. The groups on the way down
 // share their contents with the input, so each of them is copied before it changes.
-void respan_at(TokenStream& stream, const std::vector<std::uint32_t>& path, Span span) {
-    std::vector<TokenStream> copies;
+void respan_at(TokenStream& stream, const Vec<std::uint32_t>& path, Span span) {
+    Vec<TokenStream> copies;
     copies.reserve(path.size());
     const TokenStream* level = &stream;
     for (std::size_t depth = 0; depth < path.size(); ++depth) {
@@ -103,7 +103,7 @@ void respan_at(TokenStream& stream, const std::vector<std::uint32_t>& path, Span
     innermost.trees[path.back()].span = span;
     for (std::size_t depth = copies.size(); depth-- > 0;) {
         TokenStream& parent = depth == 0 ? stream : copies[depth - 1];
-        parent.trees[path[depth]].inner = std::make_shared<const TokenStream>(std::move(copies[depth]));
+        parent.trees[path[depth]].inner = make_rc<const TokenStream>(std::move(copies[depth]));
     }
 }
 
@@ -133,7 +133,7 @@ std::optional<TokenTree> take_ident(std::string_view& cursor, Span span) {
     return make_ident(std::move(text), span, raw);
 }
 
-void expand_shorthand(Display& display, const std::vector<Field>& fields) {
+void expand_shorthand(Display& display, const Vec<Field>& fields) {
     FmtArguments explicit_args;
     {
         TokenBuffer buffer(display.arguments);

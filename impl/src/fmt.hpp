@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "ast.hpp"
 #include "syntax/chars.hpp"
@@ -16,7 +16,7 @@ namespace faultline {
 
 // Rewrites the record against the fields of its owner. Never fails: a malformed format
 // string is left as written for the compiler to report.
-void expand_shorthand(Display& display, const std::vector<Field>& fields);
+void expand_shorthand(Display& display, const Vec<Field>& fields);
 
 // The run of ASCII digits at the front of `cursor`, which moves past it.
 std::string take_int(std::string_view& cursor);

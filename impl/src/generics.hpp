@@ -4,7 +4,7 @@
 
 #include <string>
 #include <utility>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
@@ -32,9 +32,9 @@ class InferredBounds {
     struct Entry {
         TokenStream ty;  // as first inserted
         FlatSet<std::string> seen;
-        std::vector<TokenStream> bounds;
+        Vec<TokenStream> bounds;
     };
-    std::vector<Entry> entries_;  // in the order of first insertion
+    Vec<Entry> entries_;  // in the order of first insertion
     // Each bounded type's text and its position in `entries_`.
     FlatSet<std::pair<std::string, std::size_t>> index_;
 };

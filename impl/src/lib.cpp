@@ -21,7 +21,7 @@ bool output_is_valid(const TokenStream& stream, std::string& why) {
         const TokenStream* stream;
         std::size_t next;
     };
-    std::vector<Level> stack{{&stream, 0}};
+    Vec<Level> stack{{&stream, 0}};
     while (!stack.empty()) {
         Level& top = stack.back();
         if (top.next == top.stream->size()) {
@@ -48,7 +48,7 @@ TokenStream expand_bytes(const std::uint8_t* input, std::size_t length) {
     return derive(parsed.value());
 }
 
-int hand_out(const std::vector<std::uint8_t>& bytes, std::uint8_t** output, std::size_t* output_len) {
+int hand_out(const Vec<std::uint8_t>& bytes, std::uint8_t** output, std::size_t* output_len) {
     auto* buffer = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
     if (!buffer) return 2;
     if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
@@ -59,7 +59,7 @@ int hand_out(const std::vector<std::uint8_t>& bytes, std::uint8_t** output, std:
 
 int hand_out_message(const char* message, std::uint8_t** output, std::size_t* output_len) {
     std::size_t n = std::strlen(message);
-    std::vector<std::uint8_t> bytes(message, message + n);
+    Vec<std::uint8_t> bytes(message, message + n);
     return hand_out(bytes, output, output_len) == 0 ? 1 : 2;
 }
 

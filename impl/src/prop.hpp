@@ -1,7 +1,7 @@
 // What a field's type says about its role; the role lookups themselves are `FieldRoles`'s.
 #pragma once
 
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "ast.hpp"
 

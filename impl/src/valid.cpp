@@ -19,7 +19,7 @@ SyntaxError over_node(const NodeSpan& span, const char* message) {
     return error_spanned(span.first, span.last, message);
 }
 
-const Field* first_with_source(const std::vector<Field>& fields) {
+const Field* first_with_source(const Vec<Field>& fields) {
     for (const Field& field : fields)
         if (field.attrs.source) return &field;
     return nullptr;
@@ -27,7 +27,7 @@ const Field* first_with_source(const std::vector<Field>& fields) {
 
 // What a struct and a variant check alike. A transparent one without exactly one field is
 // reported over `count_span`, or over its attribute when that is null.
-Status check_item(const Attrs& attrs, const std::vector<Field>& fields, const NodeSpan* count_span,
+Status check_item(const Attrs& attrs, const Vec<Field>& fields, const NodeSpan* count_span,
                   const char* source_message) {
     FAULTLINE_TRY_STATUS(check_non_field_attrs(attrs));
     if (attrs.transparent) {
@@ -101,7 +101,7 @@ Status check_non_field_attrs(const Attrs& attrs) {
     return success();
 }
 
-Status check_field_attrs(const std::vector<Field>& fields) {
+Status check_field_attrs(const Vec<Field>& fields) {
     const Field* from = nullptr;
     const Field* source = nullptr;
     const Field* backtrace = nullptr;
@@ -153,7 +153,7 @@ bool same_member(const Field& a, const Field& b) { return a.member == b.member; 
 
 bool contains_non_static_lifetime(const Type& ty) {
     // A worklist instead of recursion: type arguments nest as deep as the user writes them.
-    std::vector<const Type*> pending{&ty};
+    Vec<const Type*> pending{&ty};
     while (!pending.empty()) {
         const Type* t = &peel_groups(*pending.back());
         pending.pop_back();

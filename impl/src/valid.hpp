@@ -1,7 +1,7 @@
 // The rules on where helper attributes may stand and how they combine.
 #pragma once
 
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "ast.hpp"
 
@@ -13,7 +13,7 @@ Status validate(const Enum& e);
 Status validate(const Variant& v);
 Status validate(const Field& f);
 Status check_non_field_attrs(const Attrs& attrs);
-Status check_field_attrs(const std::vector<Field>& fields);
+Status check_field_attrs(const Vec<Field>& fields);
 bool same_member(const Field& a, const Field& b);
 bool contains_non_static_lifetime(const Type& ty);
 

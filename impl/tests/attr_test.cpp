@@ -296,8 +296,8 @@ TEST(AttrPlaceholderBounds, OrderedByFieldThenTraitWithoutDuplicates) {
     d.placeholder_bounds.insert({0, Trait::LowerHex});
     d.placeholder_bounds.insert({0, Trait::Debug});
     d.placeholder_bounds.insert({0, Trait::Debug});
-    std::vector<std::pair<std::size_t, Trait>> order(d.placeholder_bounds.begin(), d.placeholder_bounds.end());
-    std::vector<std::pair<std::size_t, Trait>> expected{{0, Trait::Debug}, {0, Trait::LowerHex}, {1, Trait::Display}};
+    Vec<std::pair<std::size_t, Trait>> order(d.placeholder_bounds.begin(), d.placeholder_bounds.end());
+    Vec<std::pair<std::size_t, Trait>> expected{{0, Trait::Debug}, {0, Trait::LowerHex}, {1, Trait::Display}};
     EXPECT_EQ(order, expected);
 }
 

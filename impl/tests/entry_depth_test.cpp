@@ -61,7 +61,7 @@ TokenStream plug(const TokenStream& source, const TokenStream& fill) {
 
 std::size_t depth_of(const TokenStream& stream) {
     std::size_t deepest = 0;
-    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
+    Vec<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
     while (!stack.empty()) {
         auto& top = stack.back();
         if (top.second == top.first->size()) {
@@ -78,9 +78,9 @@ std::size_t depth_of(const TokenStream& stream) {
 }
 
 struct Call {
-    std::vector<std::uint8_t> input;
+    Vec<std::uint8_t> input;
     int status = -1;
-    std::vector<std::uint8_t> output;
+    Vec<std::uint8_t> output;
 };
 
 void* call_entry(void* arg) {

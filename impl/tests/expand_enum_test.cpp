@@ -17,21 +17,21 @@ std::string expected(const std::string& source) { return text(testkit::tokens(so
 
 using testkit::split_items;
 
-std::vector<std::string> texts(const std::vector<TokenStream>& items) {
-    std::vector<std::string> result;
+Vec<std::string> texts(const Vec<TokenStream>& items) {
+    Vec<std::string> result;
     for (const auto& item : items) result.push_back(text(item));
     return result;
 }
 
-std::vector<std::string> expected_all(const std::vector<const char*>& sources) {
-    std::vector<std::string> result;
+Vec<std::string> expected_all(const Vec<const char*>& sources) {
+    Vec<std::string> result;
     for (const char* s : sources) result.push_back(expected(s));
     return result;
 }
 
 // The header of each item, everything before its body.
-std::vector<std::string> headers(const std::vector<TokenStream>& items) {
-    std::vector<std::string> result;
+Vec<std::string> headers(const Vec<TokenStream>& items) {
+    Vec<std::string> result;
     for (TokenStream item : items) {
         item.trees.pop_back();
         result.push_back(text(item));
@@ -50,7 +50,7 @@ struct EnumModel {
         if (!input.value().is_enum) throw std::runtime_error("not an enum: " + text);
         model = std::move(input).value().enum_model;
     }
-    std::vector<TokenStream> expand() { return split_items(impl_enum(std::move(model))); }
+    Vec<TokenStream> expand() { return split_items(impl_enum(std::move(model))); }
     std::string span_text(Span span) const { return parsed.text(span); }
 };
 
@@ -190,7 +190,7 @@ TEST(ExpandEnum, EveryArmKind) {
 
 struct HeaderCase {
     const char* input;
-    std::vector<const char*> headers;
+    Vec<const char*> headers;
 };
 
 TEST(ExpandEnum, InferredBoundsAndUserWhereClause) {
@@ -256,7 +256,7 @@ TEST(ExpandEnum, InferredBoundsAndUserWhereClause) {
 TEST(ExpandEnum, FromImplForOptionalSource) {
     EnumModel e(
         "enum E<T> { #[error(\"a\")] A(#[from] Option<std::io::Error>, #[backtrace] Trace), #[error(\"b\")] B(#[source] T) }");
-    std::vector<TokenStream> items = e.expand();
+    Vec<TokenStream> items = e.expand();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(text(items[2]),
               expected("#[allow(unused_qualifications)] #[automatically_derived]"
@@ -277,7 +277,7 @@ TEST(ExpandEnum, DisplayBoundsAndImportAcrossVariants) {
     e.model.variants[0].attrs.display->placeholder_bounds = {{1, Trait::Debug}};
     e.model.variants[1].attrs.display->placeholder_bounds = {{1, Trait::Display}, {0, Trait::Display}, {0, Trait::Debug}};
     e.model.variants[1].attrs.display->uses_as_display = true;
-    std::vector<TokenStream> items = e.expand();
+    Vec<TokenStream> items = e.expand();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(headers(items)[1],
               expected("#[allow(unused_qualifications)] #[automatically_derived] impl<T, U> ::core::fmt::Display for E<T, U>"
@@ -306,20 +306,20 @@ TokenStream arm_of(const TokenStream& item, const char* method, const char* vari
     return arm;
 }
 
-std::vector<std::string> span_texts(const EnumModel& e, const TokenStream& stream) {
-    std::vector<std::string> result;
+Vec<std::string> span_texts(const EnumModel& e, const TokenStream& stream) {
+    Vec<std::string> result;
     for (const TokenTree& t : stream.trees) result.push_back(t.span == CALL_SITE ? "-" : e.span_text(t.span));
     return result;
 }
 
 TEST(ExpandEnum, TransparentArmSpans) {
     EnumModel e("enum E { #[error(transparent)] D { inner: Inner } }");
-    std::vector<TokenStream> items = e.expand();
+    Vec<TokenStream> items = e.expand();
     const TokenStream* body = fn_body(items.at(0), "source");
     ASSERT_NE(body, nullptr);
     const TokenStream& arms = body->trees.back().stream();
     ASSERT_EQ(text(arms), expected("E::D {inner: transparent} => std::error::Error::source(transparent.as_dyn_error()),"));
-    EXPECT_EQ(span_texts(e, arms.trees[4].stream()), (std::vector<std::string>{"inner", "-", "-"}));
+    EXPECT_EQ(span_texts(e, arms.trees[4].stream()), (Vec<std::string>{"inner", "-", "-"}));
     // `std :: error :: Error :: source (...)`, between `=>` and the arm's comma; inside it
     // the binding `transparent` is the pattern's own call-site token.
     for (std::size_t i = 7; i + 1 < arms.size(); ++i) {
@@ -333,7 +333,7 @@ TEST(ExpandEnum, TransparentArmSpans) {
 
 TEST(ExpandEnum, SourceArmSpans) {
     EnumModel e("enum E { #[error(\"a\")] A { #[source] cause: Option<Inner> } }");
-    std::vector<TokenStream> items = e.expand();
+    Vec<TokenStream> items = e.expand();
     const TokenStream* body = fn_body(items.at(0), "source");
     ASSERT_NE(body, nullptr);
     const TokenStream& arms = body->trees.back().stream();
@@ -342,13 +342,13 @@ TEST(ExpandEnum, SourceArmSpans) {
     const TokenTree& some = arms.trees[arms.size() - 2];
     ASSERT_TRUE(some.is_group());
     // `source` with the pattern's call-site span, `.as_ref()?` at the member, the call at `#[source]`.
-    EXPECT_EQ(span_texts(e, some.stream()), (std::vector<std::string>{"-", "cause", "cause", "cause", "cause", "source",
+    EXPECT_EQ(span_texts(e, some.stream()), (Vec<std::string>{"-", "cause", "cause", "cause", "cause", "source",
                                                                       "source", "source"}));
 }
 
 TEST(ExpandEnum, OptionalSourceProvideSpans) {
     EnumModel e("enum E { #[error(\"a\")] A { #[source] cause: Option<Inner>, trace: Backtrace } }");
-    std::vector<TokenStream> items = e.expand();
+    Vec<TokenStream> items = e.expand();
     const TokenStream* body = fn_body(items.at(0), "provide");
     ASSERT_NE(body, nullptr);
     const TokenStream& arms = body->trees.back().stream();
@@ -362,19 +362,20 @@ TEST(ExpandEnum, OptionalSourceProvideSpans) {
     TokenStream if_let(arm_body);
     if_let.trees.erase(if_let.trees.begin(), if_let.trees.begin() + 11);
     if_let.trees.resize(18);
-    std::vector<std::string> want(18, "cause");
+    Vec<std::string> want;
+    for (int i = 0; i < 18; ++i) want.push_back("cause");
     want[16] = "-";  // the `source` matched on is the pattern's binding
     EXPECT_EQ(span_texts(e, if_let), want);
-    EXPECT_EQ(span_texts(e, if_let.trees[14].stream()), (std::vector<std::string>{"cause"}));
+    EXPECT_EQ(span_texts(e, if_let.trees[14].stream()), (Vec<std::string>{"cause"}));
     // `source . faultline_provide (request) ;` inside the block: only `request` is call-site.
     const TokenStream& block = if_let.trees[17].stream();
-    EXPECT_EQ(span_texts(e, block), (std::vector<std::string>{"cause", "cause", "cause", "cause", "cause"}));
-    EXPECT_EQ(span_texts(e, block.trees[3].stream()), (std::vector<std::string>{"-"}));
+    EXPECT_EQ(span_texts(e, block), (Vec<std::string>{"cause", "cause", "cause", "cause", "cause"}));
+    EXPECT_EQ(span_texts(e, block.trees[3].stream()), (Vec<std::string>{"-"}));
 }
 
 TEST(ExpandEnum, PlainSourceProvideSpans) {
     EnumModel e("enum E { #[error(\"a\")] A { #[source] #[backtrace] cause: Inner } }");
-    std::vector<TokenStream> items = e.expand();
+    Vec<TokenStream> items = e.expand();
     TokenStream arm = arm_of(items.at(0), "provide", "A");
     ASSERT_EQ(text(arm), expected("A {cause: source, ..} => {"
                                   "    use faultline::__private::FaultlineProvide as _;"
@@ -383,8 +384,8 @@ TEST(ExpandEnum, PlainSourceProvideSpans) {
     TokenStream call(arm.trees.back().stream());
     call.trees.erase(call.trees.begin(), call.trees.begin() + 11);
     // `source` and `request` are the call-site bindings; the rest points at the field.
-    EXPECT_EQ(span_texts(e, call), (std::vector<std::string>{"-", "cause", "cause", "cause", "cause"}));
-    EXPECT_EQ(span_texts(e, call.trees[3].stream()), (std::vector<std::string>{"-"}));
+    EXPECT_EQ(span_texts(e, call), (Vec<std::string>{"-", "cause", "cause", "cause", "cause"}));
+    EXPECT_EQ(span_texts(e, call.trees[3].stream()), (Vec<std::string>{"-"}));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using testkit::split_items;
 struct Expansion {
     ParsedInput parsed;
     TokenStream out;
-    std::vector<TokenStream> items;
+    Vec<TokenStream> items;
 
     explicit Expansion(const std::string& text) : parsed(text) {
         Result<Input> input = input_from_syntax(parsed.input);
@@ -30,8 +30,8 @@ struct Expansion {
         items = split_items(out);
     }
 
-    std::vector<std::string> texts() const {
-        std::vector<std::string> result;
+    Vec<std::string> texts() const {
+        Vec<std::string> result;
         for (const auto& item : items) result.push_back(text(item));
         return result;
     }
@@ -39,8 +39,8 @@ struct Expansion {
     std::string span_text(Span span) const { return parsed.text(span); }
 };
 
-std::vector<std::string> expected_all(const std::vector<std::string>& texts) {
-    std::vector<std::string> result;
+Vec<std::string> expected_all(const Vec<std::string>& texts) {
+    Vec<std::string> result;
     for (const auto& t : texts) result.push_back(expected(t));
     return result;
 }
@@ -48,7 +48,7 @@ std::vector<std::string> expected_all(const std::vector<std::string>& texts) {
 using testkit::fn_body;
 
 // Every token (groups too) inside `stream`, depth first.
-void flatten(const TokenStream& stream, std::vector<const TokenTree*>& out) {
+void flatten(const TokenStream& stream, Vec<const TokenTree*>& out) {
     for (const TokenTree& t : stream.trees) {
         out.push_back(&t);
         if (t.is_group()) flatten(t.stream(), out);
@@ -130,7 +130,7 @@ TEST(ExpandStruct, DeriveReturnsTheSameImplsForValidInput) {
 // Items that only need their headers or one method compared.
 struct ItemCase {
     const char* input;
-    std::vector<const char*> items;
+    Vec<const char*> items;
 };
 
 TEST(ExpandStruct, ItemsPresentAndAbsent) {
@@ -157,7 +157,7 @@ TEST(ExpandStruct, ItemsPresentAndAbsent) {
     };
     for (const auto& c : CASES) {
         Expansion e(c.input);
-        std::vector<std::string> want;
+        Vec<std::string> want;
         for (const char* item : c.items) want.push_back(expected(item));
         EXPECT_EQ(e.texts(), want) << c.input;
     }
@@ -215,7 +215,7 @@ TEST(ExpandStruct, SourceAndProvideBodies) {
 
 TEST(ExpandStruct, ProvideSignatureUsesOneRequestIdentifier) {
     Expansion e("struct E { source: Inner, backtrace: Backtrace }");
-    std::vector<const TokenTree*> tokens;
+    Vec<const TokenTree*> tokens;
     flatten(e.items.at(0), tokens);
     int requests = 0;
     for (const TokenTree* t : tokens)
@@ -230,12 +230,12 @@ TEST(ExpandStruct, ProvideSignatureUsesOneRequestIdentifier) {
 
 struct WhereCase {
     const char* input;
-    std::vector<const char*> items;
+    Vec<const char*> items;
 };
 
 // The header of each item (everything before its body), where the bounds show.
-std::vector<std::string> headers(const Expansion& e) {
-    std::vector<std::string> result;
+Vec<std::string> headers(const Expansion& e) {
+    Vec<std::string> result;
     for (const auto& item : e.items) {
         TokenStream header = item;
         header.trees.pop_back();
@@ -282,7 +282,7 @@ TEST(ExpandStruct, InferredBoundsPerImpl) {
     };
     for (const auto& c : CASES) {
         Expansion e(c.input);
-        std::vector<std::string> want;
+        Vec<std::string> want;
         for (const char* item : c.items) want.push_back(expected(item));
         EXPECT_EQ(headers(e), want) << c.input;
     }
@@ -296,7 +296,7 @@ TEST(ExpandStruct, DisplayBoundsFollowPlaceholderPairsInOrder) {
     ASSERT_TRUE(s.attrs.display.has_value());
     s.attrs.display->placeholder_bounds = {
         {2, Trait::Display}, {1, Trait::LowerHex}, {0, Trait::Display}, {0, Trait::Debug}, {1, Trait::LowerHex}};
-    std::vector<TokenStream> items = split_items(impl_struct(std::move(s)));
+    Vec<TokenStream> items = split_items(impl_struct(std::move(s)));
     ASSERT_EQ(items.size(), 2u);
     TokenStream header = items[1];
     header.trees.pop_back();
@@ -366,7 +366,7 @@ TEST(ExpandStruct, TransparentForwardCarriesTheKeywordSpan) {
         if (after_import) forward.push(t);
         if (t.is_punct(';')) after_import = true;
     }
-    std::vector<const TokenTree*> tokens;
+    Vec<const TokenTree*> tokens;
     flatten(forward, tokens);
     ASSERT_EQ(tokens.size(), 17u);
     // `self` is the method's receiver, which only the call-site span names.
@@ -392,9 +392,9 @@ TEST(ExpandStruct, SourceBodySpans) {
     const TokenTree& some = body->trees.back();
     ASSERT_TRUE(some.is_group());
     EXPECT_EQ(some.span, CALL_SITE);
-    std::vector<std::string> spans;
+    Vec<std::string> spans;
     for (const TokenTree& t : some.stream().trees) spans.push_back(e.span_text(t.span));
-    EXPECT_EQ(spans, (std::vector<std::string>{"<call site>", "source", "cause", "cause", "cause", "cause", "cause",
+    EXPECT_EQ(spans, (Vec<std::string>{"<call site>", "source", "cause", "cause", "cause", "cause", "cause",
                                                "source", "source", "source"}));
 }
 
@@ -407,9 +407,9 @@ TEST(ExpandStruct, SourceProvideCarriesTheMemberSpan) {
                                     "request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"));
     // `self . cause . faultline_provide ( request ) ;` follows the eleven tokens of the import;
     // `self` is the receiver at the call site.
-    std::vector<std::string> spans;
+    Vec<std::string> spans;
     for (std::size_t i = 11; i < 18; ++i) spans.push_back(e.span_text(body->trees[i].span));
-    EXPECT_EQ(spans, (std::vector<std::string>{"<call site>", "cause", "cause", "cause", "cause", "cause", "cause"}));
+    EXPECT_EQ(spans, (Vec<std::string>{"<call site>", "cause", "cause", "cause", "cause", "cause", "cause"}));
     EXPECT_EQ(body->trees[16].stream().trees.at(0).span, CALL_SITE);  // request
     EXPECT_EQ(body->trees[18].span, CALL_SITE);                         // our own backtrace
 }
@@ -426,12 +426,12 @@ TEST(ExpandStruct, OwnBacktraceArgumentStandsAtTheTypeWithCallSiteHygiene) {
     ASSERT_TRUE(call.is_group());
     const TokenStream& argument = call.stream();
     ASSERT_EQ(text(argument), expected("&self.trace"));
-    std::vector<std::string> places;
+    Vec<std::string> places;
     for (const TokenTree& t : argument.trees) {
         EXPECT_TRUE(t.span & CALL_SITE_HYGIENE) << t.text;
         places.push_back(e.span_text(t.span & ~CALL_SITE_HYGIENE));
     }
-    EXPECT_EQ(places, (std::vector<std::string>{"Backtrace", "Backtrace", "Backtrace", "trace"}));
+    EXPECT_EQ(places, (Vec<std::string>{"Backtrace", "Backtrace", "Backtrace", "trace"}));
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ using Bounds = FlatSet<std::pair<std::size_t, Trait>>;
 
 // The owner's fields: a name per named field, or `positional` unnamed ones.
 struct Owner {
-    std::vector<std::string> named;
+    Vec<std::string> named;
     std::uint32_t positional = 0;
 };
 
-std::vector<Field> fields_of(const Owner& owner, Span container = 77) {
-    std::vector<Field> fields;
+Vec<Field> fields_of(const Owner& owner, Span container = 77) {
+    Vec<Field> fields;
     for (const std::string& name : owner.named) {
         Field f;
         f.member.ident = testkit::tokens(name).trees.at(0);
@@ -53,7 +53,7 @@ std::string value_of(const Display& d) {
     return v.ok() ? v.value() : "<not a string literal>";
 }
 
-void collect_spans(const TokenStream& s, std::vector<Span>& out) {
+void collect_spans(const TokenStream& s, Vec<Span>& out) {
     for (const TokenTree& t : s.trees) {
         out.push_back(t.span);
         if (t.is_group()) {
@@ -81,7 +81,7 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
     Display d = parsed(c.format, c.arguments);
     const Span literal_span = d.format_string.span;
     const std::size_t original_arguments = d.arguments.size();
-    const std::vector<Field> fields = fields_of(c.owner);
+    const Vec<Field> fields = fields_of(c.owner);
     expand_shorthand(d, fields);
 
     EXPECT_EQ(value_of(d), c.format_after);
@@ -105,7 +105,7 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
                 if (binding == t.ident_text()) want = member_span(f.member);
             }
         }
-        std::vector<Span> spans;
+        Vec<Span> spans;
         collect_spans(TokenStream({t}), spans);
         for (Span s : spans) EXPECT_EQ(s, want) << to_text(t);
     }
@@ -265,7 +265,7 @@ TEST(FmtWriteMacro, ArgumentsKeepWriteMacro) {
 // rewriting adds carries the literal's.
 TEST(FmtBinding, BindingTakesTheFieldsSpanTheRestTheLiterals) {
     Display d = parsed(R"("{a}{0}")", "");
-    std::vector<Field> fields = fields_of({{"a"}});
+    Vec<Field> fields = fields_of({{"a"}});
     fields[0].member.ident->span = 77;
     Field positional;
     positional.member.index = 0;
@@ -307,7 +307,7 @@ TEST(FmtBinding, ShorthandBindingsTakeTheFieldsSpan) {
     testkit::Source named(R"("{}" , .code, f(.code, [.code]), .other, x .code)");
     Display d = captured(named);
     ASSERT_EQ(d.shorthands.size(), 4u);
-    std::vector<Field> fields = fields_of({{"code"}});
+    Vec<Field> fields = fields_of({{"code"}});
     expand_shorthand(d, fields);
     EXPECT_EQ(to_text(d.arguments), testkit::canon(", code, f(code, [code]), other, x .code"));
     const auto& t = d.arguments.trees;

@@ -95,7 +95,7 @@ struct Insertion {
 
 struct BoundsCase {
     const char* input;
-    std::vector<Insertion> insertions;
+    Vec<Insertion> insertions;
     const char* where;
 };
 

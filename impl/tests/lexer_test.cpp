@@ -59,7 +59,7 @@ struct LexCase {
     const char* expected;
 };
 
-void check_cases(const std::vector<LexCase>& cases) {
+void check_cases(const Vec<LexCase>& cases) {
     for (const auto& c : cases) EXPECT_EQ(describe(c.source), c.expected) << "source: " << c.source;
 }
 
@@ -243,7 +243,7 @@ TEST(LexSpans, GroupDelimitersHaveTheirOwnSpans) {
 
 TEST(LexSpans, EveryTokenHasItsOwnIndex) {
     Lexed l = lexed("a (b) 'c \"d\" ::");
-    std::vector<Span> seen;
+    Vec<Span> seen;
     auto note = [&](Span s) {
         for (Span t : seen) EXPECT_NE(s, t);
         seen.push_back(s);
@@ -292,7 +292,7 @@ struct ErrorCase {
 };
 
 TEST(LexErrors, MalformedInputIsLocated) {
-    const std::vector<ErrorCase> cases = {
+    const Vec<ErrorCase> cases = {
         {"x \"abc", "unterminated double quote string", 2, 3},
         {"\"abc\\\"", "unterminated double quote string", 0, 1},
         {"b\"abc", "unterminated double quote byte string", 0, 2},

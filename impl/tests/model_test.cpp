@@ -13,8 +13,8 @@ namespace {
 
 using testkit::ParsedInput;
 
-std::vector<std::string> member_span_texts(const ParsedInput& p, const std::vector<Field>& fields) {
-    std::vector<std::string> out;
+Vec<std::string> member_span_texts(const ParsedInput& p, const Vec<Field>& fields) {
+    Vec<std::string> out;
     for (const Field& f : fields) out.push_back(p.text(member_span(f.member)));
     return out;
 }
@@ -94,7 +94,7 @@ TEST(ModelEnum, EmptyVariantListAndUnitVariants) {
 TEST(ModelMembers, StructMemberSpansComeFromTheContainer) {
     struct Case {
         const char* input;
-        std::vector<std::string> spans;
+        Vec<std::string> spans;
     };
     const Case cases[] = {
         {"#[error(\"{0}\")] struct E(A, B);", {"\"{0}\"", "\"{0}\""}},
@@ -116,7 +116,7 @@ TEST(ModelMembers, StructMemberSpansComeFromTheContainer) {
 TEST(ModelMembers, VariantMemberSpansPreferTheVariantsOwnAttribute) {
     struct Case {
         const char* input;
-        std::vector<std::vector<std::string>> spans;  // per variant
+        Vec<Vec<std::string>> spans;  // per variant
     };
     const Case cases[] = {
         {"#[error(\"x\")] enum E { V(A), #[error(\"y\")] W(B, C), #[error(transparent)] T(D), U { n: N } }",
@@ -139,11 +139,11 @@ TEST(ModelMembers, PositionsCountFromZeroInEachList) {
     ParsedInput p("#[error(\"x\")] enum E { A(X, Y, Z), B(W) }");
     Result<Enum> e = Enum::from_syntax(p.input);
     ASSERT_TRUE(e.ok()) << e.error().message;
-    std::vector<std::uint32_t> a, b;
+    Vec<std::uint32_t> a, b;
     for (const Field& f : e->variants[0].fields) a.push_back(f.member.index);
     for (const Field& f : e->variants[1].fields) b.push_back(f.member.index);
-    EXPECT_EQ(a, (std::vector<std::uint32_t>{0, 1, 2}));
-    EXPECT_EQ(b, (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(a, (Vec<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(b, (Vec<std::uint32_t>{0}));
 }
 
 TEST(ModelMembers, TokenIsTheIdentifierOrTheBareIndexWithTheMemberSpan) {

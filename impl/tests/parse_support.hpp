@@ -47,12 +47,12 @@ inline std::string compact(const TokenTree& tree) {
     return compact(s);
 }
 
-inline std::string join_types(const std::vector<TypePtr>& types);
+inline std::string join_types(const Vec<TypePtr>& types);
 inline std::string describe(const Type& ty);
 
 inline std::string describe(const Path& path, std::size_t from = 0, std::size_t to = std::string::npos);
 
-inline std::string describe_bounds(const std::vector<TypeBound>& bounds) {
+inline std::string describe_bounds(const Vec<TypeBound>& bounds) {
     std::string out;
     for (std::size_t i = 0; i < bounds.size(); ++i) {
         if (i) out += "+";
@@ -70,7 +70,7 @@ inline std::string describe_bounds(const std::vector<TypeBound>& bounds) {
     return out;
 }
 
-inline std::string describe_args(const std::vector<GenericArg>& args) {
+inline std::string describe_args(const Vec<GenericArg>& args) {
     std::string out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) out += ",";
@@ -103,7 +103,7 @@ inline std::string describe(const Path& path, std::size_t from, std::size_t to) 
     return out;
 }
 
-inline std::string join_types(const std::vector<TypePtr>& types) {
+inline std::string join_types(const Vec<TypePtr>& types) {
     std::string out;
     for (std::size_t i = 0; i < types.size(); ++i) out += (i ? "," : "") + describe(*types[i]);
     return out;

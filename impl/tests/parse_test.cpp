@@ -478,7 +478,7 @@ TEST(ParseErrors, MutatedInputs) {
         for (std::size_t i = 1; i < ranges.size(); ++i) {
             std::string token = src.text.substr(ranges[i].begin, ranges[i].end - ranges[i].begin);
             if (token.size() > 1 && (token[0] == '(' || token[0] == '[' || token[0] == '{')) continue;
-            std::vector<std::string> variants = {
+            Vec<std::string> variants = {
                 src.text.substr(0, ranges[i].begin) + src.text.substr(ranges[i].end),
                 src.text.substr(0, ranges[i].end) + " " + token + src.text.substr(ranges[i].end),
             };
@@ -528,7 +528,7 @@ struct DeepCase {
     int depth;
 };
 
-std::vector<DeepCase> deep_cases(int n) {
+Vec<DeepCase> deep_cases(int n) {
     std::string qself = "T";
     for (int i = 0; i < n - 1; ++i) qself = "<" + qself + " as A>::B";
     return {

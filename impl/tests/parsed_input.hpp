@@ -46,8 +46,8 @@ inline Type parse_type(const std::string& text) {
 }
 
 // The derive's output split into its items (each ends with its body's brace group).
-inline std::vector<TokenStream> split_items(const TokenStream& out) {
-    std::vector<TokenStream> items(1);
+inline Vec<TokenStream> split_items(const TokenStream& out) {
+    Vec<TokenStream> items(1);
     for (const TokenTree& t : out.trees) {
         items.back().push(t);
         if (t.is_group() && t.delim == Delimiter::Brace) items.emplace_back();

@@ -50,7 +50,7 @@ TEST(TokenText, PrintsTheCanonicalForm) {
 
 TEST(TokenText, SpacingAndCommentsOfTheSourceDoNotShow) {
     // Each group of sources must print alike, and unlike the next group.
-    const std::vector<std::vector<const char*>> groups = {
+    const Vec<Vec<const char*>> groups = {
         {"Vec<T>", "Vec < T >", "Vec\n<\n\tT\n>", "Vec/* c */<T/* d */>", "Vec<T> // trailing"},
         {"a::b", "a ::b", "a:: b", "a : : b", "a: :b", "a:/**/:b"},
         {"fn f(a: u8) -> u8 {}", "fn  f (\n  a : u8\n) ->u8{ }", "fn f(a:u8)->u8{/* empty */}"},
@@ -58,7 +58,7 @@ TEST(TokenText, SpacingAndCommentsOfTheSourceDoNotShow) {
         {"a<<=b", "a <<= b", "a< <=b", "a < <= b"},
         {"a < b", "a<b"},
     };
-    std::vector<std::string> seen;
+    Vec<std::string> seen;
     for (const auto& group : groups) {
         std::string first = canon(group.front());
         for (const char* source : group) EXPECT_EQ(canon(source), first) << "source: " << source;
@@ -205,7 +205,7 @@ TEST(TokenDeep, DroppingAStreamKeepsSharedGroupsAlive) {
     {
         TokenStream first;
         first.push(group);
-        first.push(make_group(Delimiter::Bracket, TokenStream(std::vector<TokenTree>{group})));
+        first.push(make_group(Delimiter::Bracket, TokenStream(Vec<TokenTree>{group})));
         kept.push(first.trees[1]);
     }
     group = make_ident("gone");

@@ -251,17 +251,17 @@ TEST(ValidLifetimes, DeeplyNestedArgumentsAreWalkedWithoutRecursion) {
             seg.args.push_back(std::move(a));
         }
         t.path.segments.push_back(std::move(seg));
-        return std::make_shared<const Type>(std::move(t));
+        return make_rc<const Type>(std::move(t));
     };
     Type leaf;
     leaf.kind = TypeKind::Reference;
     leaf.has_lifetime = true;
     leaf.lifetime = "a";
-    syntax::TypePtr t = std::make_shared<const Type>(leaf);
+    syntax::TypePtr t = make_rc<const Type>(leaf);
     for (int i = 0; i < 100000; ++i) t = make_path(t);
     EXPECT_TRUE(contains_non_static_lifetime(*t));
     // Tear down without recursing through 100000 nested destructors either.
-    std::vector<syntax::TypePtr> chain;
+    Vec<syntax::TypePtr> chain;
     while (t) {
         syntax::TypePtr next;
         if (t->kind == TypeKind::Path && !t->path.segments.empty() && !t->path.segments[0].args.empty())

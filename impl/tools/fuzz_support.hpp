@@ -3,6 +3,8 @@
 // same tokens, and the checks on what the C entry hands back.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -202,7 +204,7 @@ inline void check_output(const std::vector<std::uint8_t>& bytes, std::uint32_t s
     Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
     if (!back.ok()) fail("output does not decode: " + back.error().message);
     decoded = std::move(back).value();
-    if (encode_tokens(decoded) != bytes) fail("output has bytes after its end or an unbalanced group");
+    if (Vec<std::uint8_t> again = encode_tokens(decoded); !std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) fail("output has bytes after its end or an unbalanced group");
     struct Level {
         const TokenStream* stream;
         std::size_t next;
@@ -216,7 +218,9 @@ inline void check_output(const std::vector<std::uint8_t>& bytes, std::uint32_t s
         }
         const TokenStream& s = *top.stream;
         const TokenTree& t = s.trees[top.next++];
-        if (t.span >= spans || (t.is_group() && (t.open >= spans || t.close >= spans)))
+        // The hygiene flag may ride on any output span; the index under it must be real.
+        auto out_of_range = [spans](Span span) { return (span & ~CALL_SITE_HYGIENE) >= spans; };
+        if (out_of_range(t.span) || (t.is_group() && (out_of_range(t.open) || out_of_range(t.close))))
             fail("span index out of range at `" + to_text(t) + "`");
         if (t.is_ident() && !is_valid_ident(t.text, t.raw)) fail("invalid identifier `" + t.ident_text() + "`");
         if (t.is_punct() && !is_punct_char(t.ch)) fail("invalid punctuation");

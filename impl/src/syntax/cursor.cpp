@@ -2,7 +2,7 @@
 
 namespace faultline {
 
-TokenBuffer::TokenBuffer(TokenStream stream) : stream_(std::make_shared<const TokenStream>(std::move(stream))) {
+TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(std::move(stream))) {
     flatten();
     entries_.push_back(BufferEntry{nullptr, 0, &stream_});
 }
@@ -10,11 +10,11 @@ TokenBuffer::TokenBuffer(TokenStream stream) : stream_(std::make_shared<const To
 void TokenBuffer::flatten() {
     // Iterative, so that input nested thousands deep does not exhaust the stack.
     struct Frame {
-        const std::shared_ptr<const TokenStream>* owner;
+        const Rc<const TokenStream>* owner;
         std::size_t next;
         std::size_t group_entry;
     };
-    std::vector<Frame> stack;
+    Vec<Frame> stack;
     stack.push_back(Frame{&stream_, 0, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "syntax/result.hpp"
 #include "syntax/token.hpp"
@@ -21,7 +21,7 @@ struct BufferEntry {
     std::uint32_t offset;
     // The stream `tree` lies in (for an end marker, the stream it ends), so that a syntax
     // node can keep a slice of it that outlives the buffer.
-    const std::shared_ptr<const TokenStream>* owner = nullptr;
+    const Rc<const TokenStream>* owner = nullptr;
 };
 
 class Cursor;
@@ -37,8 +37,8 @@ class TokenBuffer {
 
    private:
     void flatten();
-    std::shared_ptr<const TokenStream> stream_;
-    std::vector<BufferEntry> entries_;
+    Rc<const TokenStream> stream_;
+    Vec<BufferEntry> entries_;
 };
 
 // Immutable position; every step returns a new cursor.
@@ -99,7 +99,7 @@ class Lookahead {
 
    private:
     Cursor cursor_;
-    std::vector<std::string> expected_;
+    Vec<std::string> expected_;
 };
 
 // A cursor that moves: the parse stream every parse function takes by reference. Copying

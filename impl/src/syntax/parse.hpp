@@ -16,7 +16,7 @@ namespace syntax {
 // outlive the buffer `p` reads.
 Result<DeriveInput> parse_derive_input(Parser& p);
 
-Result<std::vector<Attribute>> parse_outer_attributes(Parser& p);
+Result<Vec<Attribute>> parse_outer_attributes(Parser& p);
 Result<TokenStream> parse_visibility(Parser& p);
 // `<...>` (nothing when absent) without the where clause.
 Result<Generics> parse_generics(Parser& p);

@@ -29,7 +29,7 @@ Status parse_const_default(Parser& p) {
 }
 
 Status parse_type_bounds(Parser& p) {
-    std::vector<TypeBound> bounds;
+    Vec<TypeBound> bounds;
     SyntaxError err;
     return status(detail::parse_bounds(p, bounds, true, 0, err), err);
 }

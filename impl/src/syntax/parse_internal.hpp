@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 #include <utility>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
@@ -61,7 +61,7 @@ FL_NOINLINE bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int 
 bool parse_angle_args(Parser& p, PathSegment& seg, int depth, SyntaxError& err);
 // `+`-separated bounds (one when !allow_plus); stops, without error, where no bound can
 // start, so an empty list is the caller's to reject.
-bool parse_bounds(Parser& p, std::vector<TypeBound>& out, bool allow_plus, int depth, SyntaxError& err);
+bool parse_bounds(Parser& p, Vec<TypeBound>& out, bool allow_plus, int depth, SyntaxError& err);
 // `'b + 'c` after `'a:`; possibly empty.
 void parse_lifetime_bounds(Parser& p);
 // `for<'a, 'b>`.

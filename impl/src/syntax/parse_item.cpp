@@ -135,7 +135,7 @@ Status parse_variant(Parser& in, Variant& variant) {
     return success();
 }
 
-Status parse_variants(Parser& in, std::vector<Variant>& variants) {
+Status parse_variants(Parser& in, Vec<Variant>& variants) {
     while (!in.is_empty()) {
         variants.emplace_back();
         FAULTLINE_TRY_STATUS(parse_variant(in, variants.back()));
@@ -193,8 +193,8 @@ Status parse_union_body(Parser& p, DeriveInput& input) {
 
 }  // namespace
 
-Result<std::vector<Attribute>> parse_outer_attributes(Parser& p) {
-    std::vector<Attribute> attrs;
+Result<Vec<Attribute>> parse_outer_attributes(Parser& p) {
+    Vec<Attribute> attrs;
     while (p.peek_punct('#')) {
         if (p.peek_punct('!', 1)) {
             Parser fork = p;

@@ -3,7 +3,7 @@
 // Recursion follows the nesting of the input, so the functions on the recursive path keep
 // their frames small: nodes are built in place on the heap, errors go to an out-parameter,
 // and each kind of type is parsed in a function of its own that is kept out of line.
-#include <memory>
+#include "syntax/rc.hpp"
 #include <utility>
 
 #include "syntax/parse.hpp"
@@ -33,14 +33,14 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment& seg, int depth, Syntax
     p.take_group(Delimiter::Parenthesis, &in);
     seg.args_kind = PathArgsKind::Paren;
     while (!in.is_empty()) {
-        auto ty = std::make_shared<Type>();
+        auto ty = make_rc<Type>();
         seg.inputs.push_back(ty);
         if (!parse_type_into(in, *ty, true, depth, err)) return false;
         if (in.is_empty()) break;
         if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
     }
     if (p.take_puncts("->")) {
-        auto out = std::make_shared<Type>();
+        auto out = make_rc<Type>();
         seg.output = out;
         if (!parse_type_into(p, *out, false, depth, err)) return false;
     }
@@ -58,7 +58,7 @@ FL_NOINLINE bool parse_assoc_value(Parser& p, GenericArg& arg, int depth, Syntax
         return true;
     }
     arg.kind = GenericArgKind::AssocType;
-    auto ty = std::make_shared<Type>();
+    auto ty = make_rc<Type>();
     arg.type = ty;
     return parse_type_into(p, *ty, true, depth, err);
 }
@@ -106,7 +106,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
         ok = parse_binding(p, arg, depth, err);
     } else {
         arg.kind = GenericArgKind::Type;
-        auto ty = std::make_shared<Type>();
+        auto ty = make_rc<Type>();
         arg.type = ty;
         ok = parse_type_into(p, *ty, true, depth, err);
         if (ok && take_gat_name(p, arg, *ty)) ok = parse_binding(p, arg, depth, err);
@@ -141,7 +141,7 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type& ty, int depth, SyntaxError& e
     Parser in(Cursor{});
     p.take_any_group(&in);
     ty.kind = TypeKind::Group;
-    auto elem = std::make_shared<Type>();
+    auto elem = make_rc<Type>();
     ty.elem = elem;
     if (!parse_type_into(in, *elem, true, depth, err)) return false;
     if (!in.is_empty()) return fail(err, in.error("unexpected token"));
@@ -168,10 +168,10 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
     Parser in(Cursor{});
     p.take_group(Delimiter::Parenthesis, &in);
     ty.kind = TypeKind::Tuple;
-    std::shared_ptr<Type> elem;
+    Rc<Type> elem;
     bool comma = false;
     while (!in.is_empty()) {
-        elem = std::make_shared<Type>();
+        elem = make_rc<Type>();
         ty.elems.push_back(elem);
         if (!parse_type_into(in, *elem, true, depth, err)) return false;
         if (in.is_empty()) break;
@@ -190,7 +190,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
 FL_NOINLINE bool parse_bracket_type(Parser& p, Type& ty, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_group(Delimiter::Bracket, &in);
-    auto elem = std::make_shared<Type>();
+    auto elem = make_rc<Type>();
     ty.elem = elem;
     ty.kind = TypeKind::Slice;
     if (!parse_type_into(in, *elem, true, depth, err)) return false;
@@ -210,7 +210,7 @@ FL_NOINLINE bool parse_reference_type(Parser& p, Type& ty, int depth, SyntaxErro
         ty.lifetime = lt->text;
     }
     ty.mutable_ = p.take_keyword("mut") != nullptr;
-    auto elem = std::make_shared<Type>();
+    auto elem = make_rc<Type>();
     ty.elem = elem;
     return parse_type_into(p, *elem, false, depth, err);
 }
@@ -223,14 +223,14 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err
     } else if (!p.take_keyword("const")) {
         return fail(err, expected(p, {"`const`", "`mut`"}));
     }
-    auto elem = std::make_shared<Type>();
+    auto elem = make_rc<Type>();
     ty.elem = elem;
     return parse_type_into(p, *elem, false, depth, err);
 }
 
 // One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
 FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxError& err) {
-    Result<std::vector<Attribute>> attrs = parse_outer_attributes(in);
+    Result<Vec<Attribute>> attrs = parse_outer_attributes(in);
     if (!attrs.ok()) return fail(err, std::move(attrs).error());
     const TokenTree* name = in.peek_ident();
     if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
@@ -241,7 +241,7 @@ FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxErro
         ty.variadic = true;
         return true;
     }
-    auto arg = std::make_shared<Type>();
+    auto arg = make_rc<Type>();
     ty.inputs.push_back(arg);
     return parse_type_into(in, *arg, true, depth, err);
 }
@@ -260,7 +260,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type& ty, int depth, SyntaxError& err)
         if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
     }
     if (!p.take_puncts("->")) return true;
-    auto out = std::make_shared<Type>();
+    auto out = make_rc<Type>();
     ty.output = out;
     return parse_type_into(p, *out, false, depth, err);
 }
@@ -462,7 +462,7 @@ bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, Synta
     if (!p.peek_punct('<')) return parse_path_into(p, ty.path, expr_style, depth, err);
     Cursor start = p.cursor();
     p.take_punct('<');
-    auto qself = std::make_shared<Type>();
+    auto qself = make_rc<Type>();
     ty.qself = qself;
     if (!parse_type_into(p, *qself, true, depth, err)) return false;
     if (p.take_keyword("as")) {
@@ -479,7 +479,7 @@ bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, Synta
     return true;
 }
 
-bool parse_bounds(Parser& p, std::vector<TypeBound>& out, bool allow_plus, int depth, SyntaxError& err) {
+bool parse_bounds(Parser& p, Vec<TypeBound>& out, bool allow_plus, int depth, SyntaxError& err) {
     while (peek_bound_start(p)) {
         out.emplace_back();
         if (!parse_bound(p, out.back(), depth, err)) return false;
@@ -498,7 +498,7 @@ bool parse_binder(Parser& p, SyntaxError& err) {
     if (!p.take_punct('<')) return fail(err, expected(p, {"`<`"}));
     for (;;) {
         if (p.take_punct('>')) return true;
-        Result<std::vector<Attribute>> attrs = parse_outer_attributes(p);
+        Result<Vec<Attribute>> attrs = parse_outer_attributes(p);
         if (!attrs.ok()) return fail(err, std::move(attrs).error());
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);

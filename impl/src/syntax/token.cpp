@@ -11,8 +11,8 @@ TokenStream::~TokenStream() {
     // loses a reference. The work list takes over this stream's groups, and each stream
     // popped off it dies while the list holds its inner groups too, so that stream's own
     // destructor finds them shared and does not descend.
-    std::vector<std::shared_ptr<const TokenStream>> doomed;
-    auto take = [&doomed](std::shared_ptr<const TokenStream>&& inner) {
+    Vec<Rc<const TokenStream>> doomed;
+    auto take = [&doomed](Rc<const TokenStream>&& inner) {
         try {
             doomed.push_back(std::move(inner));
         } catch (...) {
@@ -22,10 +22,10 @@ TokenStream::~TokenStream() {
     for (auto& t : trees)
         if (t.inner && t.inner.use_count() == 1) take(std::move(t.inner));
     while (!doomed.empty()) {
-        std::shared_ptr<const TokenStream> s = std::move(doomed.back());
+        Rc<const TokenStream> s = std::move(doomed.back());
         doomed.pop_back();
         for (const auto& t : s->trees)
-            if (t.inner && t.inner.use_count() == 1) take(std::shared_ptr<const TokenStream>(t.inner));
+            if (t.inner && t.inner.use_count() == 1) take(Rc<const TokenStream>(t.inner));
     }
 }
 
@@ -76,7 +76,7 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, 
     t.span = span;
     t.open = open;
     t.close = close;
-    t.inner = std::make_shared<const TokenStream>(std::move(stream));
+    t.inner = make_rc<const TokenStream>(std::move(stream));
     return t;
 }
 
@@ -95,7 +95,7 @@ TokenStream respan(const TokenStream& stream, Span span) {
         Delimiter delim;
         TokenStream out;
     };
-    std::vector<Level> stack;
+    Vec<Level> stack;
     stack.push_back(Level{&stream, 0, Delimiter::None, TokenStream{}});
     stack.back().out.trees.reserve(stream.size());
     for (;;) {
@@ -131,7 +131,7 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
         char last;          // kind of the last tree printed: 'p' punctuation, '\'' apostrophe, 0 other
         const TokenTree* group;  // null for the outermost level
     };
-    std::vector<Level> stack;
+    Vec<Level> stack;
     stack.push_back(Level{first, count, 0, 0, nullptr});
     while (!stack.empty()) {
         Level& top = stack.back();

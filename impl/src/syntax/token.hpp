@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include "syntax/rc.hpp"
 #include <string>
-#include <vector>
+#include "syntax/vec.hpp"
 
 namespace faultline {
 
@@ -36,7 +36,7 @@ struct TokenTree {
     Span open = CALL_SITE;               // Group: opening delimiter
     Span close = CALL_SITE;              // Group: closing delimiter
     std::string text;                    // Ident without `r#`; Literal source text
-    std::shared_ptr<const TokenStream> inner;  // Group contents, never null for a group
+    Rc<const TokenStream> inner;  // Group contents, never null for a group
 
     bool is_ident() const { return kind == TokenKind::Ident; }
     bool is_punct() const { return kind == TokenKind::Punct; }
@@ -50,10 +50,10 @@ struct TokenTree {
 };
 
 struct TokenStream {
-    std::vector<TokenTree> trees;
+    Vec<TokenTree> trees;
 
     TokenStream() = default;
-    explicit TokenStream(std::vector<TokenTree> t) : trees(std::move(t)) {}
+    explicit TokenStream(Vec<TokenTree> t) : trees(std::move(t)) {}
     TokenStream(const TokenStream&) = default;
     TokenStream(TokenStream&&) noexcept = default;
     TokenStream& operator=(const TokenStream&) = default;
@@ -65,7 +65,7 @@ struct TokenStream {
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
     void push(TokenTree tree) { trees.push_back(std::move(tree)); }
-    void append(const TokenStream& other) { trees.insert(trees.end(), other.trees.begin(), other.trees.end()); }
+    void append(const TokenStream& other) { trees.append(other.trees.begin(), other.trees.end()); }
     void append(TokenStream&& other);
 };
 

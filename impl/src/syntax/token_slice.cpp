@@ -3,11 +3,11 @@
 namespace faultline {
 
 TokenSlice::TokenSlice(TokenStream stream)
-    : TokenSlice(std::make_shared<const TokenStream>(std::move(stream)), 0, 0) {
+    : TokenSlice(make_rc<const TokenStream>(std::move(stream)), 0, 0) {
     trees.end_ = trees.begin_ + source_->size();
 }
 
-TokenSlice::TokenSlice(std::shared_ptr<const TokenStream> source, std::size_t begin, std::size_t end)
+TokenSlice::TokenSlice(Rc<const TokenStream> source, std::size_t begin, std::size_t end)
     : source_(std::move(source)) {
     if (!source_) return;
     if (end > source_->size()) end = source_->size();
@@ -21,8 +21,8 @@ const TokenStream& TokenSlice::stream() const {
     if (!source_) return EMPTY;
     if (trees.size() == source_->size()) return *source_;
     if (!copy_) {
-        auto copy = std::make_shared<TokenStream>();
-        copy->trees.assign(trees.begin(), trees.end());
+        auto copy = make_rc<TokenStream>();
+        copy->trees = Vec<TokenTree>(trees.begin(), trees.end());
         copy_ = std::move(copy);
     }
     return *copy_;

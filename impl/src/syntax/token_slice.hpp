@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include "syntax/rc.hpp"
 
 #include "syntax/token.hpp"
 
@@ -34,7 +34,7 @@ class TokenSlice {
     // from a stream.
     TokenSlice(TokenStream stream);
     // Trees [begin, end) of `source`.
-    TokenSlice(std::shared_ptr<const TokenStream> source, std::size_t begin, std::size_t end);
+    TokenSlice(Rc<const TokenStream> source, std::size_t begin, std::size_t end);
 
     Trees trees;
 
@@ -45,8 +45,8 @@ class TokenSlice {
     operator const TokenStream&() const { return stream(); }
 
    private:
-    std::shared_ptr<const TokenStream> source_;
-    mutable std::shared_ptr<const TokenStream> copy_;
+    Rc<const TokenStream> source_;
+    mutable Rc<const TokenStream> copy_;
 };
 
 }  // namespace faultline

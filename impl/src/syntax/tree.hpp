@@ -4,10 +4,10 @@
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 #pragma once
 
-#include <memory>
+#include "syntax/rc.hpp"
 #include <optional>
 #include <string>
-#include <vector>
+#include "syntax/vec.hpp"
 
 #include "syntax/token.hpp"
 #include "syntax/token_slice.hpp"
@@ -29,7 +29,7 @@ struct Attribute {
     TokenStream tokens;         // the whole attribute, `#` and bracket group
     // Path: its identifiers in order. `leading_colon` for `::a::b`.
     bool leading_colon = false;
-    std::vector<TokenTree> path;
+    Vec<TokenTree> path;
     NodeSpan path_span;
     MetaKind meta = MetaKind::Path;
     TokenTree list;             // MetaKind::List: the delimited group after the path
@@ -45,7 +45,7 @@ struct Attribute {
 // ---------------------------------------------------------------- types
 
 struct Type;
-using TypePtr = std::shared_ptr<const Type>;
+using TypePtr = Rc<const Type>;
 struct TypeBound;
 
 enum class GenericArgKind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
@@ -58,10 +58,10 @@ struct GenericArg {
     // AssocType, AssocConst, Constraint: the associated item, with the arguments of a
     // generic associated type (`Assoc<'a> = T`) in `assoc_args`.
     TokenTree ident;
-    std::vector<GenericArg> assoc_args;
+    Vec<GenericArg> assoc_args;
     // AssocConst, Const: the value tokens. Constraint: the bounds after `:`.
     TokenSlice value;
-    std::vector<TypeBound> bounds;
+    Vec<TypeBound> bounds;
 };
 
 enum class PathArgsKind { None, Angle, Paren };
@@ -69,16 +69,16 @@ enum class PathArgsKind { None, Angle, Paren };
 struct PathSegment {
     TokenTree ident;
     PathArgsKind args_kind = PathArgsKind::None;
-    std::vector<GenericArg> args;  // Angle only (`<>` gives an empty list)
+    Vec<GenericArg> args;  // Angle only (`<>` gives an empty list)
     TokenSlice args_tokens;        // `<...>` / `::<...>` / `(...) -> R` as written
     // Paren only: `Fn(A, B) -> C` gives inputs A, B and output C (null without `->`).
-    std::vector<TypePtr> inputs;
+    Vec<TypePtr> inputs;
     TypePtr output;
 };
 
 struct Path {
     bool leading_colon = false;
-    std::vector<PathSegment> segments;
+    Vec<PathSegment> segments;
     TokenSlice tokens;  // as written; for a qualified path from the `<` on
 };
 
@@ -126,13 +126,13 @@ struct Type {
     // Reference, Ptr, Slice, Array, Paren, Group: the element type.
     TypePtr elem;
     // Tuple
-    std::vector<TypePtr> elems;
+    Vec<TypePtr> elems;
     // Array: the length expression.
     TokenStream len;
     // TraitObject (also written without `dyn`: `Box<Error + Send>`), ImplTrait.
-    std::vector<TypeBound> bounds;
+    Vec<TypeBound> bounds;
     // BareFn: parameter types in order, and the return type (null without `->`).
-    std::vector<TypePtr> inputs;
+    Vec<TypePtr> inputs;
     TypePtr output;
     bool variadic = false;  // BareFn: `...`
     // Macro: the delimited group after `!`.
@@ -157,7 +157,7 @@ struct GenericParam {
     TokenStream declaration;     // attributes, name, bounds / const type; default left out
     TokenStream name;            // `'a`, `T`, `N`
     TokenStream default_value;   // after `=`; empty when none
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     TokenStream bounds;          // after `:` (lifetime and type parameters); empty when none
     std::optional<Type> const_type;  // Const: the type after `:`
     std::optional<TokenTree> comma;  // the `,` written after the parameter
@@ -173,12 +173,12 @@ struct WherePredicate {
 // call-site `,` when it has none), after the last one its comma only if `trailing_comma`.
 struct WhereClause {
     TokenTree where_token;  // the `where` keyword
-    std::vector<WherePredicate> predicates;
+    Vec<WherePredicate> predicates;
     bool trailing_comma = false;
 };
 
 struct Generics {
-    std::vector<GenericParam> params;
+    Vec<GenericParam> params;
     std::optional<WhereClause> where_clause;
     // The angle brackets as written; absent when the input has no `<...>`.
     std::optional<TokenTree> lt_token;
@@ -194,7 +194,7 @@ struct Generics {
 // ---------------------------------------------------------------- items
 
 struct Field {
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     TokenStream vis;
     std::optional<TokenTree> ident;
     Type ty;
@@ -205,11 +205,11 @@ enum class FieldsKind { Named, Unnamed, Unit };
 
 struct Fields {
     FieldsKind kind = FieldsKind::Unit;
-    std::vector<Field> fields;
+    Vec<Field> fields;
 };
 
 struct Variant {
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     TokenTree ident;
     Fields fields;
     TokenStream discriminant;  // tokens after `=`; empty when none
@@ -220,14 +220,14 @@ struct Variant {
 enum class DataKind { Struct, Enum, Union };
 
 struct DeriveInput {
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     TokenStream vis;
     TokenTree keyword;  // `struct`, `enum` or `union`
     TokenTree ident;
     Generics generics;
     DataKind kind = DataKind::Struct;
     Fields fields;                  // struct and union
-    std::vector<Variant> variants;  // enum
+    Vec<Variant> variants;  // enum
     NodeSpan span;                  // the whole definition
 };
 

@@ -1,0 +1,73 @@
+// Shared ownership for the engine's immutable trees (group contents, parsed types), with
+// a plain count: the engine runs on one thread, so std::shared_ptr's atomic counts, weak
+// references and type-erased control blocks are paid for at every clean build and never used.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+namespace faultline {
+
+// One box type for `Rc<T>` and `Rc<const T>`, so the const conversion shares it.
+template <typename V>
+struct RcBox {
+    std::size_t count;
+    V value;
+};
+
+template <typename T>
+class Rc {
+    using Value = std::remove_const_t<T>;
+    using Box = RcBox<Value>;
+    template <typename>
+    friend class Rc;
+
+   public:
+    Rc() = default;
+    Rc(std::nullptr_t) {}
+    Rc(const Rc& other) : box_(other.box_) { retain(); }
+    Rc(Rc&& other) noexcept : box_(other.box_) { other.box_ = nullptr; }
+    // Rc<Type> to Rc<const Type>.
+    template <typename U, typename = std::enable_if_t<std::is_same_v<const U, T> && !std::is_same_v<U, T>>>
+    Rc(Rc<U> other) : box_(other.box_) {
+        other.box_ = nullptr;
+    }
+    ~Rc() { reset(); }
+    Rc& operator=(Rc other) noexcept {
+        std::swap(box_, other.box_);
+        return *this;
+    }
+
+    template <typename... Args>
+    static Rc make(Args&&... args) {
+        Rc rc;
+        rc.box_ = new Box{1, Value(std::forward<Args>(args)...)};
+        return rc;
+    }
+
+    T* get() const { return box_ ? &box_->value : nullptr; }
+    T& operator*() const { return box_->value; }
+    T* operator->() const { return &box_->value; }
+    explicit operator bool() const { return box_ != nullptr; }
+    std::size_t use_count() const { return box_ ? box_->count : 0; }
+    void reset() {
+        if (box_ && --box_->count == 0) delete box_;
+        box_ = nullptr;
+    }
+    friend bool operator==(const Rc& a, std::nullptr_t) { return a.box_ == nullptr; }
+    friend bool operator!=(const Rc& a, std::nullptr_t) { return a.box_ != nullptr; }
+
+   private:
+    void retain() {
+        if (box_) ++box_->count;
+    }
+    Box* box_ = nullptr;
+};
+
+template <typename T, typename... Args>
+Rc<T> make_rc(Args&&... args) {
+    return Rc<T>::make(std::forward<Args>(args)...);
+}
+
+}  // namespace faultline

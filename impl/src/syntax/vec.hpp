@@ -1,0 +1,166 @@
+// The engine's one growable array. std::vector costs a clean build about twenty out-of-line
+// functions per element type at the optimisation levels a build script uses (iterator
+// wrappers, allocator traits, relocation helpers); this one costs a handful, and the
+// engine instantiates it for a few dozen element types.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace faultline {
+
+template <typename T>
+class Vec {
+   public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    Vec() = default;
+    Vec(std::initializer_list<T> values) { append(values.begin(), values.end()); }
+    Vec(const Vec& other) { append(other.begin(), other.end()); }
+    Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+        other.data_ = nullptr;
+        other.size_ = other.capacity_ = 0;
+    }
+    explicit Vec(std::size_t n) {
+        reserve(n);
+        while (size_ < n) emplace_back();
+    }
+    template <typename It>
+    Vec(It first, It last) {
+        append(first, last);
+    }
+    ~Vec() { release(); }
+    Vec& operator=(const Vec& other) {
+        if (this != &other) {
+            Vec copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    Vec& operator=(Vec&& other) noexcept {
+        if (this != &other) {
+            release();
+            data_ = other.data_;
+            size_ = other.size_;
+            capacity_ = other.capacity_;
+            other.data_ = nullptr;
+            other.size_ = other.capacity_ = 0;
+        }
+        return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& front() { return data_[0]; }
+    const T& front() const { return data_[0]; }
+    T& back() { return data_[size_ - 1]; }
+    const T& back() const { return data_[size_ - 1]; }
+
+    // Checked access and the editing members below serve the tests and tools; a member
+    // of a class template costs nothing until something calls it.
+    T& at(std::size_t i) {
+        if (i >= size_) throw std::out_of_range("Vec::at");
+        return data_[i];
+    }
+    const T& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("Vec::at");
+        return data_[i];
+    }
+    void resize(std::size_t n) {
+        while (size_ > n) pop_back();
+        reserve(n);
+        while (size_ < n) emplace_back();
+    }
+    T* erase(T* first, T* last) {
+        T* out = first;
+        for (T* in = last; in != end(); ++in, ++out) *out = std::move(*in);
+        while (end() != out) pop_back();
+        return first;
+    }
+    T* erase(T* at) { return erase(at, at + 1); }
+    template <typename It>
+    void assign(It first, It last) {
+        clear();
+        append(first, last);
+    }
+
+    void push_back(const T& value) { emplace_back(value); }
+    void push_back(T&& value) { emplace_back(std::move(value)); }
+    template <typename... Args>
+    T& emplace_back(Args&&... args) {
+        if (size_ == capacity_) grow(size_ + 1);
+        T* slot = new (data_ + size_) T(std::forward<Args>(args)...);
+        ++size_;
+        return *slot;
+    }
+    void pop_back() { data_[--size_].~T(); }
+    void clear() {
+        while (size_ > 0) pop_back();
+    }
+    void reserve(std::size_t n) {
+        if (n > capacity_) grow(n);
+    }
+    // Only appending is needed: every caller inserts at the end.
+    template <typename It>
+    void append(It first, It last) {
+        for (; first != last; ++first) emplace_back(*first);
+    }
+    void swap(Vec& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+
+   private:
+    void grow(std::size_t at_least) {
+        std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+        if (capacity < at_least) capacity = at_least;
+        if (capacity > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        T* fresh = static_cast<T*>(::operator new(capacity * sizeof(T)));
+        for (std::size_t i = 0; i < size_; ++i) {
+            new (fresh + i) T(std::move(data_[i]));
+            data_[i].~T();
+        }
+        ::operator delete(data_);
+        data_ = fresh;
+        capacity_ = capacity;
+    }
+    void release() {
+        clear();
+        ::operator delete(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+template <typename T>
+bool operator==(const Vec<T>& a, const Vec<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
+}
+template <typename T>
+bool operator!=(const Vec<T>& a, const Vec<T>& b) {
+    return !(a == b);
+}
+
+}  // namespace faultline
