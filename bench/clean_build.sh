@@ -6,7 +6,7 @@
 # medians, the ratio to the yardstick and the CPU seconds (user+sys of the whole build)
 # are printed for `-j2`, for all cores, and for crates that already build serde's derive.
 #
-#   bench/clean_build.sh [rounds]        (default 5)
+#   bench/clean_build.sh [rounds]        (default 5; BENCH_CPUS picks the two cores, default 0,1)
 #
 # Needs: apt-get install librust-derive-more-dev librust-serde-derive-dev librust-serde-dev
 # (Debian installs crate sources as a cargo directory source, so the yardstick builds
@@ -167,7 +167,7 @@ for serde in "" serde; do
 done
 
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c 0,1)
+command -v taskset >/dev/null && pin=(taskset -c "${BENCH_CPUS:-0,1}")
 results="$work/results"
 : >"$results"
 # One clean build: prints "wall cpu" (cpu = user+sys of cargo and everything it ran).
