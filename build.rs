@@ -90,11 +90,7 @@ fn probe_compiles() -> bool {
             command.args(flags.split('\x1f').filter(|flag| !flag.is_empty()));
         }
     }
-    command
-        .arg(&source)
-        .stdin(Stdio::null())
-        .stdout(Stdio::null())
-        .stderr(Stdio::null());
+    command.arg(&source).stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
 
     let compiled = command.status().is_ok_and(|status| status.success());
     let _ = fs::remove_file(out_dir.join("faultline_probe.rmeta"));

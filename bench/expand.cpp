@@ -3,11 +3,12 @@
 // the figure to watch is that it stays in microseconds and grows linearly with input.
 //   cmake -S bench -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build/bench bench_expand
 //   build/bench/bench_expand
+#include "expand.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "expand.hpp"
 #include "syntax/parse.hpp"
 #include "testkit.hpp"
 
@@ -51,12 +52,13 @@ int main() {
         int iterations;
     };
     const Case cases[] = {
-        {"struct, 2 fields", "#[error(\"failed to read {path}\")] struct E { path: String, #[source] e: std::io::Error }",
-         20000},
+        {"struct, 2 fields",
+         "#[error(\"failed to read {path}\")] struct E { path: String, #[source] e: std::io::Error }", 20000},
         {"transparent generic", "#[error(transparent)] struct Wrap<E>(E);", 20000},
         {"enum, 10 variants", big_enum(10), 2000},
         {"enum, 100 variants", big_enum(100), 200},
         {"enum, 1000 variants", big_enum(1000), 20},
     };
-    for (const Case& c : cases) std::printf("%-22s %10.1f us per derive\n", c.name, time_per_derive(c.source, c.iterations));
+    for (const Case& c : cases)
+        std::printf("%-22s %10.1f us per derive\n", c.name, time_per_derive(c.source, c.iterations));
 }

@@ -28,7 +28,8 @@ fn main() {
     for (i, unit) in units.iter().enumerate() {
         let object = out_dir.join(format!("engine{i}.{}", if msvc { "obj" } else { "o" }));
         let mut cmd = compiler.command(unit, &object, &src, msvc);
-        let child = cmd.spawn().unwrap_or_else(|e| fail(&format!("could not run the C++ compiler `{}`: {e}", shown(&cmd))));
+        let child =
+            cmd.spawn().unwrap_or_else(|e| fail(&format!("could not run the C++ compiler `{}`: {e}", shown(&cmd))));
         running.push((cmd, child));
         objects.push(object);
     }
@@ -150,7 +151,8 @@ struct Compiler {
 
 impl Compiler {
     fn find(target: &str, msvc: bool) -> Compiler {
-        let var = |name: &str| env::var_os(format!("{name}_{}", target.replace('-', "_"))).or_else(|| env::var_os(name));
+        let var =
+            |name: &str| env::var_os(format!("{name}_{}", target.replace('-', "_"))).or_else(|| env::var_os(name));
         let mut words: Vec<OsString> = match var("CXX") {
             Some(cxx) if !cxx.is_empty() => split(&cxx),
             _ => vec![OsString::from(if msvc { "cl.exe" } else { "c++" })],
@@ -230,7 +232,11 @@ fn cxx_stdlib(target: &str) -> Option<String> {
     }
     if target.contains("msvc") {
         None
-    } else if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") || target.contains("android") {
+    } else if target.contains("apple")
+        || target.contains("freebsd")
+        || target.contains("openbsd")
+        || target.contains("android")
+    {
         Some("c++".to_string())
     } else {
         Some("stdc++".to_string())

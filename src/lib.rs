@@ -337,41 +337,19 @@ mod tests {
             ("static reference", Box::new(StaticRef(&LEAF))),
             ("Box<dyn Error>", Box::new(BoxedDyn(Box::new(Leaf)))),
             ("Box<dyn Error + Send>", Box::new(BoxedSend(Box::new(Leaf)))),
-            (
-                "Box<dyn Error + Send + Sync>",
-                Box::new(BoxedSendSync(Box::new(Leaf))),
-            ),
-            (
-                "Box<dyn Error + Send + Sync + UnwindSafe>",
-                Box::new(BoxedUnwindSafe(Box::new(Leaf))),
-            ),
+            ("Box<dyn Error + Send + Sync>", Box::new(BoxedSendSync(Box::new(Leaf)))),
+            ("Box<dyn Error + Send + Sync + UnwindSafe>", Box::new(BoxedUnwindSafe(Box::new(Leaf)))),
             ("Option<Leaf>", Box::new(Optional(Some(Leaf)))),
-            (
-                "Option<Box<dyn Error + Send + Sync>>",
-                Box::new(OptionalDyn(Some(Box::new(Leaf)))),
-            ),
+            ("Option<Box<dyn Error + Send + Sync>>", Box::new(OptionalDyn(Some(Box::new(Leaf))))),
             ("enum binding", Box::new(Variants::Leaf { source: Leaf })),
-            (
-                "enum binding, boxed",
-                Box::new(Variants::Dyn {
-                    source: Box::new(Leaf),
-                }),
-            ),
+            ("enum binding, boxed", Box::new(Variants::Dyn { source: Box::new(Leaf) })),
             ("generic", Box::new(Generic { source: Leaf })),
             ("transparent", Box::new(Transparent(Middle(Leaf)))),
-            (
-                "transparent, boxed",
-                Box::new(TransparentDyn(Box::new(Middle(Leaf)))),
-            ),
+            ("transparent, boxed", Box::new(TransparentDyn(Box::new(Middle(Leaf))))),
         ];
         for (case, error) in &cases {
-            let source = error
-                .source()
-                .unwrap_or_else(|| panic!("{case}: no source"));
-            assert!(
-                source.is::<Leaf>(),
-                "{case}: source is not the leaf: {source:?}"
-            );
+            let source = error.source().unwrap_or_else(|| panic!("{case}: no source"));
+            assert!(source.is::<Leaf>(), "{case}: source is not the leaf: {source:?}");
         }
     }
 
@@ -381,15 +359,10 @@ mod tests {
         // source; they still read as the error they hold.
         let cases: Vec<(&str, Box<dyn Error>)> = vec![
             ("Box<Leaf>", Box::new(BoxedLeaf(Box::new(Leaf)))),
-            (
-                "Arc<dyn Error>",
-                Box::new(SharedDyn(Arc::new(Middle(Leaf)))),
-            ),
+            ("Arc<dyn Error>", Box::new(SharedDyn(Arc::new(Middle(Leaf))))),
         ];
         for (case, error) in &cases {
-            let source = error
-                .source()
-                .unwrap_or_else(|| panic!("{case}: no source"));
+            let source = error.source().unwrap_or_else(|| panic!("{case}: no source"));
             let text = source.to_string();
             assert!(text == "leaf" || text == "middle", "{case}: {text}");
         }
@@ -404,10 +377,7 @@ mod tests {
             ("Option<Box<dyn Error>>", Box::new(OptionalDyn(None))),
             ("unit variant", Box::new(Variants::Nothing)),
             ("transparent over a leaf", Box::new(Transparent(Leaf))),
-            (
-                "transparent over a boxed leaf",
-                Box::new(TransparentDyn(Box::new(Leaf))),
-            ),
+            ("transparent over a boxed leaf", Box::new(TransparentDyn(Box::new(Leaf)))),
         ];
         for (case, error) in &cases {
             assert!(error.source().is_none(), "{case}: unexpected source");
@@ -452,11 +422,7 @@ mod tests {
             ("&&str", shown!(&'static &'static str, &TEXT), text),
             ("Box<str>", shown!(Box<str>, Box::<str>::from(text)), text),
             ("Cow<str>", shown!(Cow<'static, str>, Cow::Borrowed(text)), text),
-            (
-                "&mut String",
-                shown!(&'static mut String, leak(String::from(text))),
-                text,
-            ),
+            ("&mut String", shown!(&'static mut String, leak(String::from(text))), text),
             ("i32", shown!(i32, -17_i32), "-17"),
             ("char", shown!(char, 'x'), "x"),
             ("error", shown!(Leaf, Leaf), "leaf"),
@@ -554,47 +520,20 @@ mod tests {
         fn requests_reach_the_source() {
             let backtrace = Backtrace::disabled;
             let cases: Vec<(&str, Box<dyn Error>)> = vec![
-                (
-                    "concrete",
-                    Box::new(Plain {
-                        inner: Tagged(Tag(1)),
-                        backtrace: backtrace(),
-                    }),
-                ),
-                (
-                    "Box<Tagged>",
-                    Box::new(Boxed {
-                        inner: Box::new(Tagged(Tag(2))),
-                        backtrace: backtrace(),
-                    }),
-                ),
+                ("concrete", Box::new(Plain { inner: Tagged(Tag(1)), backtrace: backtrace() })),
+                ("Box<Tagged>", Box::new(Boxed { inner: Box::new(Tagged(Tag(2))), backtrace: backtrace() })),
                 (
                     "Box<dyn Error + Send + Sync>",
-                    Box::new(BoxedDyn {
-                        inner: Box::new(Tagged(Tag(3))),
-                        backtrace: backtrace(),
-                    }),
+                    Box::new(BoxedDyn { inner: Box::new(Tagged(Tag(3))), backtrace: backtrace() }),
                 ),
                 (
                     "Option binding",
-                    Box::new(Optional {
-                        inner: Some(Box::new(Tagged(Tag(4)))),
-                        backtrace: backtrace(),
-                    }),
+                    Box::new(Optional { inner: Some(Box::new(Tagged(Tag(4)))), backtrace: backtrace() }),
                 ),
-                (
-                    "enum binding",
-                    Box::new(Variants::Tagged {
-                        source: Tagged(Tag(5)),
-                        backtrace: backtrace(),
-                    }),
-                ),
+                ("enum binding", Box::new(Variants::Tagged { source: Tagged(Tag(5)), backtrace: backtrace() })),
                 (
                     "enum binding, boxed",
-                    Box::new(Variants::Dyn {
-                        source: Box::new(Tagged(Tag(6))),
-                        backtrace: backtrace(),
-                    }),
+                    Box::new(Variants::Dyn { source: Box::new(Tagged(Tag(6))), backtrace: backtrace() }),
                 ),
             ];
             for (expected, (case, error)) in (1..).zip(&cases) {
@@ -605,10 +544,7 @@ mod tests {
 
         #[test]
         fn nothing_is_provided_without_a_source() {
-            let error = Optional {
-                inner: None,
-                backtrace: Backtrace::disabled(),
-            };
+            let error = Optional { inner: None, backtrace: Backtrace::disabled() };
             assert_eq!(request_ref::<Tag>(&error), None);
         }
     }

@@ -127,7 +127,11 @@ struct ViaSource {
 
 #[derive(Error, Debug)]
 #[error("via from")]
-struct ViaFrom(#[from] #[backtrace] Inner);
+struct ViaFrom(
+    #[from]
+    #[backtrace]
+    Inner,
+);
 
 #[derive(Error, Debug)]
 #[error("via optional source")]
@@ -138,12 +142,20 @@ struct ViaOptionalSource {
 
 #[derive(Error, Debug)]
 #[error("via boxed source")]
-struct ViaBoxedSource(#[source] #[backtrace] Box<dyn StdError + Send + Sync>);
+struct ViaBoxedSource(
+    #[source]
+    #[backtrace]
+    Box<dyn StdError + Send + Sync>,
+);
 
 #[derive(Error, Debug)]
 enum ViaVariants {
     #[error("source")]
-    Source(#[source] #[backtrace] Inner),
+    Source(
+        #[source]
+        #[backtrace]
+        Inner,
+    ),
     #[error("from")]
     From {
         #[from]
@@ -151,7 +163,11 @@ enum ViaVariants {
         source: Inner,
     },
     #[error("optional")]
-    Optional(#[source] #[backtrace] Option<Inner>),
+    Optional(
+        #[source]
+        #[backtrace]
+        Option<Inner>,
+    ),
 }
 
 #[test]

@@ -139,8 +139,7 @@ Result<Variant> Variant::from_syntax(const syntax::Variant& node, const ParamsIn
     return v;
 }
 
-Result<Vec<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope,
-                                                       Span span) {
+Result<Vec<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span) {
     Vec<Field> out;
     out.reserve(fields.fields.size());
     std::uint32_t position = 0;

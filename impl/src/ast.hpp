@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <optional>
-#include "syntax/vec.hpp"
 
 #include "attr.hpp"
 #include "syntax/tree.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 

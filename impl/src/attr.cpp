@@ -104,7 +104,8 @@ Result<Attrs> get(const Vec<Attribute>& attributes) {
         } else if (attribute.is("source")) {
             FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute"));
         } else if (attribute.is("backtrace")) {
-            FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
+            FAULTLINE_TRY_STATUS(
+                attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
         } else if (attribute.is("from")) {
             // `#[from(...)]` and `#[from = ...]` belong to someone else; only the bare form is ours.
             if (attribute.meta != syntax::MetaKind::Path) continue;

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include "syntax/vec.hpp"
 
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 
@@ -57,7 +57,6 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute);
 // Collects the argument tokens after a format string, rewriting `.field`, `.0` and `.0.1`
 // where an expression starts into the field bindings of the generated `fmt`. Where each
 // binding went is appended to `shorthands` when it is given.
-Result<TokenStream> parse_token_expr(Parser& input, bool expression_start,
-                                     Vec<Shorthand>* shorthands = nullptr);
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultline

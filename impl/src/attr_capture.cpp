@@ -2,11 +2,11 @@
 // into the bindings the generated `fmt` gives the fields.
 #include <cstring>
 #include <string>
-#include "syntax/vec.hpp"
 
 #include "attr.hpp"
 #include "expand_internal.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -50,12 +50,10 @@ bool positional_index(const std::string& piece, std::uint32_t& index) {
 
 // `.0.1` reaches us as `.` and the float `0.1`: two indices make `_0.1`. Any other float
 // (`.1e5`, `.1.5f32`) is left, dot and all, for the compiler to judge.
-bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out,
-                       std::string& member) {
+bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out, std::string& member) {
     Vec<std::string> pieces = split_at_dots(literal.text);
     std::uint32_t first = 0, second = 0;
-    if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second))
-        return false;
+    if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second)) return false;
     input.advance_to(ahead);
     member = std::to_string(first);
     out.push(positional_binding(first, literal.span));

@@ -88,7 +88,10 @@ TokenStream fallback(const DeriveInput& input, SyntaxError error) {
                "        ::core::unreachable!()"
                "    }"
                "}",
-               {{"IMPL_GENERICS", impl_gen}, {"TY", ty}, {"TY_GENERICS", ty_gen}, {"PREDICATES", predicates},
+               {{"IMPL_GENERICS", impl_gen},
+                {"TY", ty},
+                {"TY_GENERICS", ty_gen},
+                {"PREDICATES", predicates},
                 {"WHERE", where}});
     return out;
 }

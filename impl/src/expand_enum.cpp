@@ -23,17 +23,18 @@ TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBoun
         TokenStream forward = quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
                                     variant.attrs.transparent->keyword_span);
         return quote("$TY::$VARIANT {$MEMBER: $BINDING} => $FORWARD,", {{"TY", ty},
-                                                                       {"VARIANT", variant.name},
-                                                                       {"MEMBER", only.member.token()},
-                                                                       {"BINDING", binding},
-                                                                       {"FORWARD", forward}});
+                                                                        {"VARIANT", variant.name},
+                                                                        {"MEMBER", only.member.token()},
+                                                                        {"BINDING", binding},
+                                                                        {"FORWARD", forward}});
     }
     if (const Field* source = variant.source_field()) {
         if (source->uses_type_parameter)
             error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
         TokenTree binding = make_ident("source");
-        TokenStream dyn_error = quote("$SOURCE $AS_REF.as_dyn_error()",
-                                      {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*source)}}, source->source_span());
+        TokenStream dyn_error =
+            quote("$SOURCE $AS_REF.as_dyn_error()", {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*source)}},
+                  source->source_span());
         return quote("$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
                      {{"TY", ty},
                       {"VARIANT", variant.name},

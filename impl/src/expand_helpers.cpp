@@ -92,9 +92,8 @@ TokenStream fields_pat(const Vec<Field>& fields) {
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
-    TokenStream some_source = type_is_option(*from_field.field_type)
-                                  ? quote("::core::option::Option::Some(source)")
-                                  : quote("source");
+    TokenStream some_source =
+        type_is_option(*from_field.field_type) ? quote("::core::option::Option::Some(source)") : quote("source");
     TokenStream backtrace_init;
     if (backtrace_field) {
         TokenTree backtrace = backtrace_field->member.token();
@@ -106,10 +105,9 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
                                    {{"BACKTRACE", backtrace}});
         }
     }
-    return quote("{ $FROM_MEMBER: $SOME_SOURCE, $BACKTRACE_INIT }",
-                 {{"FROM_MEMBER", from_field.member.token()},
-                  {"SOME_SOURCE", some_source},
-                  {"BACKTRACE_INIT", backtrace_init}});
+    return quote(
+        "{ $FROM_MEMBER: $SOME_SOURCE, $BACKTRACE_INIT }",
+        {{"FROM_MEMBER", from_field.member.token()}, {"SOME_SOURCE", some_source}, {"BACKTRACE_INIT", backtrace_init}});
 }
 
 TokenStream use_as_display(bool uses_as_display) {
@@ -167,8 +165,8 @@ TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, con
          {"DISPLAY_BODY", body}});
 }
 
-TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
-                      const Field& from, const Field* backtrace) {
+TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor, const Field& from,
+                      const Field* backtrace) {
     TokenStream from_ty = unoptional_type(*from.field_type);
     // Only the user's own where clause: the conversion needs none of the inferred bounds.
     return quote(

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include "syntax/vec.hpp"
 
 #include "ast.hpp"
 #include "generics.hpp"
 #include "prop.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 
@@ -53,8 +53,8 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
 TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
                               const TokenStream& fn_attributes, const TokenStream& body);
 // `impl From<$FROM_TY>` building `$CONSTRUCTOR { ... }` from the from field.
-TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
-                      const Field& from, const Field* backtrace);
+TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor, const Field& from,
+                      const Field* backtrace);
 // The pieces of the impls for each kind of input, from expand_struct.cpp and
 // expand_enum.cpp; the driver puts them together in the same order for both. Each is
 // empty when the input needs none.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <utility>
+
 #include "syntax/vec.hpp"
 
 namespace faultline {

@@ -3,11 +3,11 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include "syntax/rc.hpp"
 #include <utility>
 
 #include "expand_internal.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/rc.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -60,15 +60,24 @@ std::string member_key(const Member& member) {
 Trait trait_of_spec(std::string_view spec) {
     if (spec.empty()) return Trait::Display;
     switch (spec.back()) {
-        case '?': return Trait::Debug;
-        case 'o': return Trait::Octal;
-        case 'x': return Trait::LowerHex;
-        case 'X': return Trait::UpperHex;
-        case 'p': return Trait::Pointer;
-        case 'b': return Trait::Binary;
-        case 'e': return Trait::LowerExp;
-        case 'E': return Trait::UpperExp;
-        default: return Trait::Display;
+        case '?':
+            return Trait::Debug;
+        case 'o':
+            return Trait::Octal;
+        case 'x':
+            return Trait::LowerHex;
+        case 'X':
+            return Trait::UpperHex;
+        case 'p':
+            return Trait::Pointer;
+        case 'b':
+            return Trait::Binary;
+        case 'e':
+            return Trait::LowerExp;
+        case 'E':
+            return Trait::UpperExp;
+        default:
+            return Trait::Display;
     }
 }
 
@@ -220,7 +229,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         // The binding must resolve to the one the field pattern introduces, so a field's
         // takes the field's own span: when the format string comes from another macro
         // context than the field, the string's span would not see that binding.
-        TokenTree binding = is_field ? field_binding(fields[field->second])
+        TokenTree binding = is_field         ? field_binding(fields[field->second])
                             : member.named() ? *member.ident
                                              : positional_binding(member.index, span);
         TokenTree name = argument_name(binding, span);

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "syntax/vec.hpp"
 
 #include "ast.hpp"
 #include "syntax/chars.hpp"
 #include "syntax/cursor.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 
@@ -21,9 +21,9 @@ void expand_shorthand(Display& display, const Vec<Field>& fields);
 // The run of ASCII digits at the front of `cursor`, which moves past it.
 std::string take_int(std::string_view& cursor);
 // An optional `r#` and the run of identifier characters (XID_Continue, read as UTF-8) at
-// the front of `cursor`, as an identifier with `span` (keywords accepted). When that text cannot be an identifier (`r#`, `r#self`,
-// `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the
-// placeholder through for the compiler to report.
+// the front of `cursor`, as an identifier with `span` (keywords accepted). When that text cannot be an identifier
+// (`r#`, `r#self`, `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the placeholder
+// through for the compiler to report.
 std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
 
 struct FmtArguments {

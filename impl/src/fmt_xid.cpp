@@ -3,9 +3,9 @@
 // whether its characters may also start an identifier (XID_Start is within XID_Continue).
 // Taken from the Unicode 14.0 character database; characters added later are not
 // identifier characters here, so such a placeholder is left for the compiler to read.
-#include "fmt.hpp"
-
 #include <cstdint>
+
+#include "fmt.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -19,6 +19,7 @@ struct XidRange {
 
 constexpr std::uint32_t START = 0x80000000u;
 
+// clang-format off
 constexpr XidRange XID_RANGES[] = {
     {0x800000AA,0xAA}, {0x800000B5,0xB5}, {0xB7,0xB7}, {0x800000BA,0xBA}, {0x800000C0,0xD6}, {0x800000D8,0xF6},
     {0x800000F8,0x2C1}, {0x800002C6,0x2D1}, {0x800002E0,0x2E4}, {0x800002EC,0x2EC}, {0x800002EE,0x2EE},
@@ -224,6 +225,7 @@ constexpr XidRange XID_RANGES[] = {
     {0x80020000,0x2A6DF}, {0x8002A700,0x2B738}, {0x8002B740,0x2B81D}, {0x8002B820,0x2CEA1},
     {0x8002CEB0,0x2EBE0}, {0x8002F800,0x2FA1D}, {0x80030000,0x3134A}, {0xE0100,0xE01EF},
 };
+// clang-format on
 
 // The range holding `c`, or null.
 const XidRange* find(std::uint32_t c) {

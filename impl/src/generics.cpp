@@ -20,8 +20,7 @@ void crawl(const FlatSet<std::string>& names, const Type& written, bool& found) 
     if (ty.kind != TypeKind::Path) return;
     const syntax::Path& path = ty.path;
     if (!ty.qself && !path.leading_colon && path.segments.size() == 1 &&
-        path.segments[0].args_kind == syntax::PathArgsKind::None &&
-        names.contains(path.segments[0].ident.ident_text()))
+        path.segments[0].args_kind == syntax::PathArgsKind::None && names.contains(path.segments[0].ident.ident_text()))
         found = true;
     for (const syntax::PathSegment& segment : path.segments) {
         if (segment.args_kind != syntax::PathArgsKind::Angle) continue;
@@ -80,8 +79,7 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
         Parser parser(buffer.begin());
         Result<syntax::WherePredicate> predicate = syntax::parse_where_predicate(parser);
         if (!predicate.ok() || !parser.is_empty())
-            throw std::logic_error("internal error: inferred where predicate `" + to_text(tokens) +
-                                   "` does not parse");
+            throw std::logic_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
         // A predicate list that ends in a comma already has its separator; otherwise
         // where_clause_tokens puts one between neighbours.
         clause.predicates.push_back(std::move(predicate).value());

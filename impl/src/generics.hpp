@@ -4,11 +4,11 @@
 
 #include <string>
 #include <utility>
-#include "syntax/vec.hpp"
 
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
 #include "syntax/tree.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 

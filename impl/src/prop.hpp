@@ -1,9 +1,8 @@
 // What a field's type says about its role; the role lookups themselves are `FieldRoles`'s.
 #pragma once
 
-#include "syntax/vec.hpp"
-
 #include "ast.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 

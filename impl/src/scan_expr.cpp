@@ -100,6 +100,8 @@ constexpr Action OpenConstruct{ActionKind::OpenConstruct, State::Init};
 constexpr Action CloseConstruct{ActionKind::CloseConstruct, State::Postfix};
 constexpr Action Accept{ActionKind::Accept, State::Init};
 
+// The state tables read one entry a line, in the order they are tried.
+// clang-format off
 constexpr Entry INIT[] = {
     {TakeAnyGroup, GoTo(State::Postfix)},
     {MatchKeyword("async"), GoTo(State::Async)},
@@ -285,6 +287,7 @@ constexpr Entry IF_ELSE[] = {
     {MatchKeyword("if"), GoTo(State::Init)},
     {TakeBraceGroup, CloseConstruct},
 };
+// clang-format on
 
 struct StateTable {
     State state;
@@ -333,13 +336,12 @@ constexpr bool tables_in_state_order() {
         if (static_cast<std::size_t>(STATES[i].state) != i) return false;
     return true;
 }
-static_assert(sizeof(STATES) / sizeof(STATES[0]) == static_cast<std::size_t>(State::IfElse) + 1,
-              "one table per state");
+static_assert(sizeof(STATES) / sizeof(STATES[0]) == static_cast<std::size_t>(State::IfElse) + 1, "one table per state");
 static_assert(tables_in_state_order(), "STATES lists the tables in the order of State");
 
 constexpr const char* BINARY_OPERATORS[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
-    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
+    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",   "^",   "&",  "|",  "<",  ">",
 };
 
 constexpr const char* UNSUPPORTED = "unsupported expression";

@@ -88,7 +88,8 @@ Status validate(const Field& f) {
 
 Status check_non_field_attrs(const Attrs& attrs) {
     if (attrs.from)
-        return valid_local::over_attribute(attrs.from, "not expected here; the #[from] attribute belongs on a specific field");
+        return valid_local::over_attribute(attrs.from,
+                                           "not expected here; the #[from] attribute belongs on a specific field");
     if (attrs.source)
         return valid_local::over_attribute(attrs.source,
                                            "not expected here; the #[source] attribute belongs on a specific field");
@@ -116,7 +117,8 @@ Status check_field_attrs(const Vec<Field>& fields) {
             source = &field;
         }
         if (field.attrs.backtrace) {
-            if (backtrace) return valid_local::over_attribute(field.attrs.backtrace, "duplicate #[backtrace] attribute");
+            if (backtrace)
+                return valid_local::over_attribute(field.attrs.backtrace, "duplicate #[backtrace] attribute");
             backtrace = &field;
             has_backtrace = true;
         }

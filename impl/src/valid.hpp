@@ -1,9 +1,8 @@
 // The rules on where helper attributes may stand and how they combine.
 #pragma once
 
-#include "syntax/vec.hpp"
-
 #include "ast.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 

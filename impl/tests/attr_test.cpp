@@ -1,8 +1,9 @@
 // Reading helper attributes: what each malformed form reports and where, what passes
 // untouched, and how display records render.
+#include "attr.hpp"
+
 #include <gtest/gtest.h>
 
-#include "attr.hpp"
 #include "expand_internal.hpp"
 #include "parsed_input.hpp"
 #include "syntax/quote.hpp"

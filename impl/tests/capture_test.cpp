@@ -1,7 +1,6 @@
 // Capturing format arguments: which leading dots become field bindings, and which are
 // left for the compiler.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <string>

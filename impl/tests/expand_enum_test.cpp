@@ -61,38 +61,39 @@ TEST(ExpandEnum, WorkedExampleLoadError) {
         "    #[error(transparent)] Inner(E),"
         "    #[error(\"empty\")] Empty"
         "}");
-    EXPECT_EQ(texts(e.expand()),
-              expected_all({
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl<E> std::error::Error for LoadError<E>"
-                  "where E: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {"
-                  "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-                  "        use faultline::__private::AsDynError as _;"
-                  "        #[allow(deprecated)]"
-                  "        match self {"
-                  "            LoadError::Read {source: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
-                  "            LoadError::Inner {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),"
-                  "            LoadError::Empty {..} => ::core::option::Option::None,"
-                  "        }"
-                  "    }"
-                  "}",
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl<E> ::core::fmt::Display for LoadError<E> where E: ::core::fmt::Display {"
-                  "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-                  "        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
-                  "        match self {"
-                  "            LoadError::Read {source} => __formatter.write_str(\"read failed\"),"
-                  "            LoadError::Inner (_0) => ::core::fmt::Display::fmt(_0, __formatter),"
-                  "            LoadError::Empty {} => __formatter.write_str(\"empty\"),"
-                  "        }"
-                  "    }"
-                  "}",
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl<E> ::core::convert::From<std::io::Error> for LoadError<E> {"
-                  "    #[allow(deprecated)]"
-                  "    fn from(source: std::io::Error) -> Self { LoadError::Read {source: source,} }"
-                  "}",
-              }));
+    EXPECT_EQ(
+        texts(e.expand()),
+        expected_all({
+            "#[allow(unused_qualifications)] #[automatically_derived]"
+            "impl<E> std::error::Error for LoadError<E>"
+            "where E: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {"
+            "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+            "        use faultline::__private::AsDynError as _;"
+            "        #[allow(deprecated)]"
+            "        match self {"
+            "            LoadError::Read {source: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
+            "            LoadError::Inner {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),"
+            "            LoadError::Empty {..} => ::core::option::Option::None,"
+            "        }"
+            "    }"
+            "}",
+            "#[allow(unused_qualifications)] #[automatically_derived]"
+            "impl<E> ::core::fmt::Display for LoadError<E> where E: ::core::fmt::Display {"
+            "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+            "        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+            "        match self {"
+            "            LoadError::Read {source} => __formatter.write_str(\"read failed\"),"
+            "            LoadError::Inner (_0) => ::core::fmt::Display::fmt(_0, __formatter),"
+            "            LoadError::Empty {} => __formatter.write_str(\"empty\"),"
+            "        }"
+            "    }"
+            "}",
+            "#[allow(unused_qualifications)] #[automatically_derived]"
+            "impl<E> ::core::convert::From<std::io::Error> for LoadError<E> {"
+            "    #[allow(deprecated)]"
+            "    fn from(source: std::io::Error) -> Self { LoadError::Read {source: source,} }"
+            "}",
+        }));
 }
 
 TEST(ExpandEnum, EnumWithoutVariants) {
@@ -121,71 +122,74 @@ TEST(ExpandEnum, EveryArmKind) {
         "    #[error(\"f\")] F { #[backtrace] trace: Option<std::backtrace::Backtrace> },"
         "    #[error(\"u\")] Unit,"
         "}");
-    EXPECT_EQ(texts(e.expand()),
-              expected_all({
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl std::error::Error for E {"
-                  "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-                  "        use faultline::__private::AsDynError as _;"
-                  "        #[allow(deprecated)]"
-                  "        match self {"
-                  "            E::A {source: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),"
-                  "            E::B {source: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
-                  "            E::C {cause: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
-                  "            E::G {cause: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
-                  "            E::D {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),"
-                  "            E::F {..} => ::core::option::Option::None,"
-                  "            E::Unit {..} => ::core::option::Option::None,"
-                  "        }"
-                  "    }"
-                  "    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
-                  "        #[allow(deprecated)]"
-                  "        match self {"
-                  // (a) the backtrace found by its type: the source first, then our own.
-                  "            E::A {backtrace: backtrace, source: source, ..} => {"
-                  "                use faultline::__private::FaultlineProvide as _;"
-                  "                if let ::core::option::Option::Some(source) = source { source.faultline_provide(request); }"
-                  "                request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
-                  "            }"
-                  // (b) one field is both.
-                  "            E::B {source: source, ..} => {"
-                  "                use faultline::__private::FaultlineProvide as _;"
-                  "                source.faultline_provide(request);"
-                  "            }"
-                  // (c) a marked backtrace beside a source: only the backtrace.
-                  "            E::C {trace: backtrace, ..} => { request.provide_ref::<std::backtrace::Backtrace>(backtrace); }"
-                  "            E::G {trace: backtrace, cause: source, ..} => {"
-                  "                use faultline::__private::FaultlineProvide as _;"
-                  "                source.faultline_provide(request);"
-                  "                request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
-                  "            }"
-                  // (d) no backtrace, the transparent variant included.
-                  "            E::D {..} => {}"
-                  "            E::F {trace: backtrace, ..} => {"
-                  "                if let ::core::option::Option::Some(backtrace) = backtrace {"
-                  "                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
-                  "                }"
-                  "            }"
-                  "            E::Unit {..} => {}"
-                  "        }"
-                  "    }"
-                  "}",
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl ::core::fmt::Display for E {"
-                  "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-                  "        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
-                  "        match self {"
-                  "            E::A { source, backtrace } => __formatter.write_str(\"a\"),"
-                  "            E::B { source } => __formatter.write_str(\"b\"),"
-                  "            E::C { cause, trace } => __formatter.write_str(\"c\"),"
-                  "            E::G { cause, trace } => __formatter.write_str(\"g\"),"
-                  "            E::D (_0) => ::core::fmt::Display::fmt(_0, __formatter),"
-                  "            E::F { trace } => __formatter.write_str(\"f\"),"
-                  "            E::Unit {} => __formatter.write_str(\"u\"),"
-                  "        }"
-                  "    }"
-                  "}",
-              }));
+    EXPECT_EQ(
+        texts(e.expand()),
+        expected_all({
+            "#[allow(unused_qualifications)] #[automatically_derived]"
+            "impl std::error::Error for E {"
+            "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+            "        use faultline::__private::AsDynError as _;"
+            "        #[allow(deprecated)]"
+            "        match self {"
+            "            E::A {source: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),"
+            "            E::B {source: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
+            "            E::C {cause: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
+            "            E::G {cause: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),"
+            "            E::D {0: transparent} => std::error::Error::source(transparent.as_dyn_error()),"
+            "            E::F {..} => ::core::option::Option::None,"
+            "            E::Unit {..} => ::core::option::Option::None,"
+            "        }"
+            "    }"
+            "    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
+            "        #[allow(deprecated)]"
+            "        match self {"
+            // (a) the backtrace found by its type: the source first, then our own.
+            "            E::A {backtrace: backtrace, source: source, ..} => {"
+            "                use faultline::__private::FaultlineProvide as _;"
+            "                if let ::core::option::Option::Some(source) = source { source.faultline_provide(request); "
+            "}"
+            "                request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "            }"
+            // (b) one field is both.
+            "            E::B {source: source, ..} => {"
+            "                use faultline::__private::FaultlineProvide as _;"
+            "                source.faultline_provide(request);"
+            "            }"
+            // (c) a marked backtrace beside a source: only the backtrace.
+            "            E::C {trace: backtrace, ..} => { request.provide_ref::<std::backtrace::Backtrace>(backtrace); "
+            "}"
+            "            E::G {trace: backtrace, cause: source, ..} => {"
+            "                use faultline::__private::FaultlineProvide as _;"
+            "                source.faultline_provide(request);"
+            "                request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "            }"
+            // (d) no backtrace, the transparent variant included.
+            "            E::D {..} => {}"
+            "            E::F {trace: backtrace, ..} => {"
+            "                if let ::core::option::Option::Some(backtrace) = backtrace {"
+            "                    request.provide_ref::<std::backtrace::Backtrace>(backtrace);"
+            "                }"
+            "            }"
+            "            E::Unit {..} => {}"
+            "        }"
+            "    }"
+            "}",
+            "#[allow(unused_qualifications)] #[automatically_derived]"
+            "impl ::core::fmt::Display for E {"
+            "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+            "        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+            "        match self {"
+            "            E::A { source, backtrace } => __formatter.write_str(\"a\"),"
+            "            E::B { source } => __formatter.write_str(\"b\"),"
+            "            E::C { cause, trace } => __formatter.write_str(\"c\"),"
+            "            E::G { cause, trace } => __formatter.write_str(\"g\"),"
+            "            E::D (_0) => ::core::fmt::Display::fmt(_0, __formatter),"
+            "            E::F { trace } => __formatter.write_str(\"f\"),"
+            "            E::Unit {} => __formatter.write_str(\"u\"),"
+            "        }"
+            "    }"
+            "}",
+        }));
 }
 
 struct HeaderCase {
@@ -255,33 +259,36 @@ TEST(ExpandEnum, InferredBoundsAndUserWhereClause) {
 
 TEST(ExpandEnum, FromImplForOptionalSource) {
     EnumModel e(
-        "enum E<T> { #[error(\"a\")] A(#[from] Option<std::io::Error>, #[backtrace] Trace), #[error(\"b\")] B(#[source] T) }");
+        "enum E<T> { #[error(\"a\")] A(#[from] Option<std::io::Error>, #[backtrace] Trace), #[error(\"b\")] "
+        "B(#[source] T) }");
     Vec<TokenStream> items = e.expand();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(text(items[2]),
               expected("#[allow(unused_qualifications)] #[automatically_derived]"
-                    "impl<T> ::core::convert::From<std::io::Error> for E<T> {"
-                    "    #[allow(deprecated)]"
-                    "    fn from(source: std::io::Error) -> Self {"
-                    "        E::A {"
-                    "            0: ::core::option::Option::Some(source),"
-                    "            1: ::core::convert::From::from(std::backtrace::Backtrace::capture()),"
-                    "        }"
-                    "    }"
-                    "}"));
+                       "impl<T> ::core::convert::From<std::io::Error> for E<T> {"
+                       "    #[allow(deprecated)]"
+                       "    fn from(source: std::io::Error) -> Self {"
+                       "        E::A {"
+                       "            0: ::core::option::Option::Some(source),"
+                       "            1: ::core::convert::From::from(std::backtrace::Backtrace::capture()),"
+                       "        }"
+                       "    }"
+                       "}"));
 }
 
 TEST(ExpandEnum, DisplayBoundsAndImportAcrossVariants) {
     EnumModel e("enum E<T, U> { #[error(\"a\")] A { x: T, y: U }, #[error(\"b\")] B(U, T), #[error(\"c\")] C }");
     ASSERT_EQ(e.model.variants.size(), 3u);
     e.model.variants[0].attrs.display->placeholder_bounds = {{1, Trait::Debug}};
-    e.model.variants[1].attrs.display->placeholder_bounds = {{1, Trait::Display}, {0, Trait::Display}, {0, Trait::Debug}};
+    e.model.variants[1].attrs.display->placeholder_bounds = {
+        {1, Trait::Display}, {0, Trait::Display}, {0, Trait::Debug}};
     e.model.variants[1].attrs.display->uses_as_display = true;
     Vec<TokenStream> items = e.expand();
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(headers(items)[1],
-              expected("#[allow(unused_qualifications)] #[automatically_derived] impl<T, U> ::core::fmt::Display for E<T, U>"
-                    "where U: ::core::fmt::Debug + ::core::fmt::Display, T: ::core::fmt::Display"));
+    EXPECT_EQ(
+        headers(items)[1],
+        expected("#[allow(unused_qualifications)] #[automatically_derived] impl<T, U> ::core::fmt::Display for E<T, U>"
+                 "where U: ::core::fmt::Debug + ::core::fmt::Display, T: ::core::fmt::Display"));
     const TokenStream* body = fn_body(items[1], "fmt");
     ASSERT_NE(body, nullptr);
     TokenStream import(*body);
@@ -318,7 +325,8 @@ TEST(ExpandEnum, TransparentArmSpans) {
     const TokenStream* body = fn_body(items.at(0), "source");
     ASSERT_NE(body, nullptr);
     const TokenStream& arms = body->trees.back().stream();
-    ASSERT_EQ(text(arms), expected("E::D {inner: transparent} => std::error::Error::source(transparent.as_dyn_error()),"));
+    ASSERT_EQ(text(arms),
+              expected("E::D {inner: transparent} => std::error::Error::source(transparent.as_dyn_error()),"));
     EXPECT_EQ(span_texts(e, arms.trees[4].stream()), (Vec<std::string>{"inner", "-", "-"}));
     // `std :: error :: Error :: source (...)`, between `=>` and the arm's comma; inside it
     // the binding `transparent` is the pattern's own call-site token.
@@ -342,8 +350,8 @@ TEST(ExpandEnum, SourceArmSpans) {
     const TokenTree& some = arms.trees[arms.size() - 2];
     ASSERT_TRUE(some.is_group());
     // `source` with the pattern's call-site span, `.as_ref()?` at the member, the call at `#[source]`.
-    EXPECT_EQ(span_texts(e, some.stream()), (Vec<std::string>{"-", "cause", "cause", "cause", "cause", "source",
-                                                                      "source", "source"}));
+    EXPECT_EQ(span_texts(e, some.stream()),
+              (Vec<std::string>{"-", "cause", "cause", "cause", "cause", "source", "source", "source"}));
 }
 
 TEST(ExpandEnum, OptionalSourceProvideSpans) {
@@ -356,8 +364,8 @@ TEST(ExpandEnum, OptionalSourceProvideSpans) {
     const TokenStream& arm_body = arms.trees[7].stream();
     ASSERT_EQ(text(arm_body),
               expected("use faultline::__private::FaultlineProvide as _;"
-                    "if let ::core::option::Option::Some(source) = source { source.faultline_provide(request); }"
-                    "request.provide_ref::<std::backtrace::Backtrace>(backtrace);"));
+                       "if let ::core::option::Option::Some(source) = source { source.faultline_provide(request); }"
+                       "request.provide_ref::<std::backtrace::Backtrace>(backtrace);"));
     // `if let :: core :: option :: Option :: Some (source) = source {...}` after the import.
     TokenStream if_let(arm_body);
     if_let.trees.erase(if_let.trees.begin(), if_let.trees.begin() + 11);

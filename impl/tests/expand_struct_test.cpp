@@ -59,65 +59,65 @@ TEST(ExpandStruct, WorkedExampleReadError) {
     Expansion e(
         "#[error(\"read failed\")]"
         "struct ReadError { #[from] source: std::io::Error, backtrace: std::backtrace::Backtrace }");
-    EXPECT_EQ(e.texts(), expected_all({
-                             "#[allow(unused_qualifications)] #[automatically_derived]"
-                             "impl std::error::Error for ReadError {"
-                             "    #[allow(deprecated)]"
-                             "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-                             "        use faultline::__private::AsDynError as _;"
-                             "        ::core::option::Option::Some(self.source.as_dyn_error())"
-                             "    }"
-                             "    #[allow(deprecated)]"
-                             "    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
-                             "        use faultline::__private::FaultlineProvide as _;"
-                             "        self.source.faultline_provide(request);"
-                             "        request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"
-                             "    }"
-                             "}",
-                             "#[allow(unused_qualifications)] #[automatically_derived]"
-                             "impl ::core::fmt::Display for ReadError {"
-                             "    #[allow(clippy::used_underscore_binding)]"
-                             "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-                             "        #[allow(unused_variables, deprecated)]"
-                             "        let Self { source, backtrace } = self;"
-                             "        __formatter.write_str(\"read failed\")"
-                             "    }"
-                             "}",
-                             "#[allow(unused_qualifications)] #[automatically_derived]"
-                             "impl ::core::convert::From<std::io::Error> for ReadError {"
-                             "    #[allow(deprecated)]"
-                             "    fn from(source: std::io::Error) -> Self {"
-                             "        ReadError {"
-                             "            source: source,"
-                             "            backtrace: ::core::convert::From::from(std::backtrace::Backtrace::capture()),"
-                             "        }"
-                             "    }"
-                             "}",
-                         }));
+    EXPECT_EQ(e.texts(),
+              expected_all({
+                  "#[allow(unused_qualifications)] #[automatically_derived]"
+                  "impl std::error::Error for ReadError {"
+                  "    #[allow(deprecated)]"
+                  "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+                  "        use faultline::__private::AsDynError as _;"
+                  "        ::core::option::Option::Some(self.source.as_dyn_error())"
+                  "    }"
+                  "    #[allow(deprecated)]"
+                  "    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {"
+                  "        use faultline::__private::FaultlineProvide as _;"
+                  "        self.source.faultline_provide(request);"
+                  "        request.provide_ref::<std::backtrace::Backtrace>(&self.backtrace);"
+                  "    }"
+                  "}",
+                  "#[allow(unused_qualifications)] #[automatically_derived]"
+                  "impl ::core::fmt::Display for ReadError {"
+                  "    #[allow(clippy::used_underscore_binding)]"
+                  "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+                  "        #[allow(unused_variables, deprecated)]"
+                  "        let Self { source, backtrace } = self;"
+                  "        __formatter.write_str(\"read failed\")"
+                  "    }"
+                  "}",
+                  "#[allow(unused_qualifications)] #[automatically_derived]"
+                  "impl ::core::convert::From<std::io::Error> for ReadError {"
+                  "    #[allow(deprecated)]"
+                  "    fn from(source: std::io::Error) -> Self {"
+                  "        ReadError {"
+                  "            source: source,"
+                  "            backtrace: ::core::convert::From::from(std::backtrace::Backtrace::capture()),"
+                  "        }"
+                  "    }"
+                  "}",
+              }));
 }
 
 TEST(ExpandStruct, WorkedExampleTransparentWrap) {
     Expansion e("#[error(transparent)] struct Wrap<E>(E);");
-    EXPECT_EQ(e.texts(),
-              expected_all({
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl<E> std::error::Error for Wrap<E>"
-                  "where E: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {"
-                  "    #[allow(deprecated)]"
-                  "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-                  "        use faultline::__private::AsDynError as _;"
-                  "        std::error::Error::source(self.0.as_dyn_error())"
-                  "    }"
-                  "}",
-                  "#[allow(unused_qualifications)] #[automatically_derived]"
-                  "impl<E> ::core::fmt::Display for Wrap<E> where E: ::core::fmt::Display {"
-                  "    #[allow(clippy::used_underscore_binding)]"
-                  "    #[allow(deprecated)]"
-                  "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-                  "        ::core::fmt::Display::fmt(&self.0, __formatter)"
-                  "    }"
-                  "}",
-              }));
+    EXPECT_EQ(e.texts(), expected_all({
+                             "#[allow(unused_qualifications)] #[automatically_derived]"
+                             "impl<E> std::error::Error for Wrap<E>"
+                             "where E: std::error::Error, Self: ::core::fmt::Debug + ::core::fmt::Display {"
+                             "    #[allow(deprecated)]"
+                             "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+                             "        use faultline::__private::AsDynError as _;"
+                             "        std::error::Error::source(self.0.as_dyn_error())"
+                             "    }"
+                             "}",
+                             "#[allow(unused_qualifications)] #[automatically_derived]"
+                             "impl<E> ::core::fmt::Display for Wrap<E> where E: ::core::fmt::Display {"
+                             "    #[allow(clippy::used_underscore_binding)]"
+                             "    #[allow(deprecated)]"
+                             "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+                             "        ::core::fmt::Display::fmt(&self.0, __formatter)"
+                             "    }"
+                             "}",
+                         }));
 }
 
 TEST(ExpandStruct, DeriveReturnsTheSameImplsForValidInput) {
@@ -224,7 +224,8 @@ TEST(ExpandStruct, ProvideSignatureUsesOneRequestIdentifier) {
             EXPECT_EQ(t->span, CALL_SITE);
         }
     EXPECT_EQ(requests, 3);  // the parameter, the forward to the source, our own backtrace
-    EXPECT_NE(e.all_text().find(expected("fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>)")),
+    EXPECT_NE(e.all_text().find(
+                  expected("fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>)")),
               std::string::npos);
 }
 
@@ -302,8 +303,8 @@ TEST(ExpandStruct, DisplayBoundsFollowPlaceholderPairsInOrder) {
     header.trees.pop_back();
     EXPECT_EQ(text(header),
               expected("#[allow(unused_qualifications)] #[automatically_derived]"
-                    "impl<T, U> ::core::fmt::Display for E<T, U>"
-                    "where T: ::core::fmt::Debug + ::core::fmt::Display, Vec<U>: ::core::fmt::LowerHex"));
+                       "impl<T, U> ::core::fmt::Display for E<T, U>"
+                       "where T: ::core::fmt::Debug + ::core::fmt::Display, Vec<U>: ::core::fmt::LowerHex"));
 }
 
 TEST(ExpandStruct, AsDisplayImportOpensTheFmtBody) {
@@ -394,8 +395,8 @@ TEST(ExpandStruct, SourceBodySpans) {
     EXPECT_EQ(some.span, CALL_SITE);
     Vec<std::string> spans;
     for (const TokenTree& t : some.stream().trees) spans.push_back(e.span_text(t.span));
-    EXPECT_EQ(spans, (Vec<std::string>{"<call site>", "source", "cause", "cause", "cause", "cause", "cause",
-                                               "source", "source", "source"}));
+    EXPECT_EQ(spans, (Vec<std::string>{"<call site>", "source", "cause", "cause", "cause", "cause", "cause", "source",
+                                       "source", "source"}));
 }
 
 TEST(ExpandStruct, SourceProvideCarriesTheMemberSpan) {
@@ -411,7 +412,7 @@ TEST(ExpandStruct, SourceProvideCarriesTheMemberSpan) {
     for (std::size_t i = 11; i < 18; ++i) spans.push_back(e.span_text(body->trees[i].span));
     EXPECT_EQ(spans, (Vec<std::string>{"<call site>", "cause", "cause", "cause", "cause", "cause", "cause"}));
     EXPECT_EQ(body->trees[16].stream().trees.at(0).span, CALL_SITE);  // request
-    EXPECT_EQ(body->trees[18].span, CALL_SITE);                         // our own backtrace
+    EXPECT_EQ(body->trees[18].span, CALL_SITE);                       // our own backtrace
 }
 
 // The argument `&self.trace` resolves at the call site (`self` is hygienic, so it must)

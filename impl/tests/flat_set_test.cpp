@@ -1,14 +1,14 @@
 // The set against std::set: same members in the same order, the same answer from every
 // insertion and lookup, whatever order the values arrive in and however lookups, copies
 // and iteration interleave with insertions.
+#include "flat_set.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "flat_set.hpp"
 
 namespace faultline {
 namespace {

@@ -33,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{", |a| a + 1, n = 2", {"n"}}, NamesCase{"", {}}, NamesCase{",", {}},
                       NamesCase{", a = 1,", {"a"}}, NamesCase{", self = 1, type = 2", {"self", "type"}},
                       NamesCase{", a = b = c", {"a"}}, NamesCase{", a = x == y, b", {"a"}},
-                      NamesCase{", if a { b } else { c }, d = 1", {"d"}},
-                      NamesCase{", |a, b| a == b, c = 1", {"c"}},
+                      NamesCase{", if a { b } else { c }, d = 1", {"d"}}, NamesCase{", |a, b| a == b, c = 1", {"c"}},
                       // Generic arguments are stepped over as part of the path.
                       NamesCase{", f::<A, B = C>(), d = 1", {"d"}},
                       // When the expression scan fails, every top-level `, name =` counts.

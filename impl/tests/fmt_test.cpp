@@ -1,3 +1,5 @@
+#include "fmt.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fmt.hpp"
 #include "syntax/parse.hpp"
 #include "testkit.hpp"
 
@@ -101,7 +102,8 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
         Span want = literal_span;
         if (i > original_arguments && d.arguments.trees[i - 1].is_punct('=')) {
             for (const Field& f : fields) {
-                std::string binding = f.member.named() ? f.member.ident->ident_text() : "_" + std::to_string(f.member.index);
+                std::string binding =
+                    f.member.named() ? f.member.ident->ident_text() : "_" + std::to_string(f.member.index);
                 if (binding == t.ident_text()) want = member_span(f.member);
             }
         }
@@ -114,18 +116,37 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
 INSTANTIATE_TEST_SUITE_P(
     WorkedRewritings, FmtRewrite,
     ::testing::Values(
-        RewriteCase{R"("failed: {reason}")", "", {{"reason"}}, "failed: {reason}", ", reason = reason.as_display()",
-                    {{0, Trait::Display}}, true},
-        RewriteCase{R"("{0:?} at {1}")", "", {{}, 2}, "{_0:?} at {_1}", ", _0 = _0, _1 = _1.as_display()",
-                    {{0, Trait::Debug}, {1, Trait::Display}}, true},
-        RewriteCase{R"("{code:#x}")", "", {{"name", "code"}}, "{code:#x}", ", code = code", {{1, Trait::LowerHex}},
-                    false},
-        RewriteCase{R"("{r#type}")", "", {{"r#type"}}, "{r_type}", ", r_type = r#type.as_display()",
-                    {{0, Trait::Display}}, true},
-        RewriteCase{R"("{n} {n:?}")", "", {{"n"}}, "{n} {n:?}", ", n = n.as_display()",
-                    {{0, Trait::Debug}, {0, Trait::Display}}, true},
-        RewriteCase{R"("{x}")", ", x = self.y()", {{"x", "y"}}, "{x}", ", x = self.y()", {{0, Trait::Display}},
-                    false},
+        RewriteCase{R"("failed: {reason}")",
+                    "",
+                    {{"reason"}},
+                    "failed: {reason}",
+                    ", reason = reason.as_display()",
+                    {{0, Trait::Display}},
+                    true},
+        RewriteCase{R"("{0:?} at {1}")",
+                    "",
+                    {{}, 2},
+                    "{_0:?} at {_1}",
+                    ", _0 = _0, _1 = _1.as_display()",
+                    {{0, Trait::Debug}, {1, Trait::Display}},
+                    true},
+        RewriteCase{
+            R"("{code:#x}")", "", {{"name", "code"}}, "{code:#x}", ", code = code", {{1, Trait::LowerHex}}, false},
+        RewriteCase{R"("{r#type}")",
+                    "",
+                    {{"r#type"}},
+                    "{r_type}",
+                    ", r_type = r#type.as_display()",
+                    {{0, Trait::Display}},
+                    true},
+        RewriteCase{R"("{n} {n:?}")",
+                    "",
+                    {{"n"}},
+                    "{n} {n:?}",
+                    ", n = n.as_display()",
+                    {{0, Trait::Debug}, {0, Trait::Display}},
+                    true},
+        RewriteCase{R"("{x}")", ", x = self.y()", {{"x", "y"}}, "{x}", ", x = self.y()", {{0, Trait::Display}}, false},
         RewriteCase{R"("{0}")", ", msg", {{"name"}}, "{0}", ", msg", {}, false},
         RewriteCase{R"("{other}")", "", {{"name"}}, "{other}", ", other = other", {}, false},
         RewriteCase{R"("{{literal}}")", "", {{"x"}}, "{{literal}}", "", {}, false}));
@@ -134,60 +155,118 @@ INSTANTIATE_TEST_SUITE_P(
     EdgeCases, FmtRewrite,
     ::testing::Values(
         // Only the name right after `{` is examined; the format spec's last character picks the trait.
-        RewriteCase{R"("{v:>width$}")", ", width = 8", {{"v"}}, "{v:>width$}", ", width = 8, v = v",
-                    {{0, Trait::Display}}, false},
+        RewriteCase{R"("{v:>width$}")",
+                    ", width = 8",
+                    {{"v"}},
+                    "{v:>width$}",
+                    ", width = 8, v = v",
+                    {{0, Trait::Display}},
+                    false},
         RewriteCase{R"("{v:>8}{v:}")", "", {{"v"}}, "{v:>8}{v:}", ", v = v", {{0, Trait::Display}}, false},
         RewriteCase{R"("{v:08.3e}")", "", {{"v"}}, "{v:08.3e}", ", v = v", {{0, Trait::LowerExp}}, false},
         RewriteCase{R"("{v:#?}{v:x?}")", "", {{"v"}}, "{v:#?}{v:x?}", ", v = v", {{0, Trait::Debug}}, false},
         RewriteCase{R"("{v:#010b}")", "", {{"v"}}, "{v:#010b}", ", v = v", {{0, Trait::Binary}}, false},
-        RewriteCase{R"("{v:o}{v:X}{v:p}{v:E}")", "", {{"v"}}, "{v:o}{v:X}{v:p}{v:E}", ", v = v",
-                    {{0, Trait::Octal}, {0, Trait::UpperHex}, {0, Trait::Pointer}, {0, Trait::UpperExp}}, false},
+        RewriteCase{R"("{v:o}{v:X}{v:p}{v:E}")",
+                    "",
+                    {{"v"}},
+                    "{v:o}{v:X}{v:p}{v:E}",
+                    ", v = v",
+                    {{0, Trait::Octal}, {0, Trait::UpperHex}, {0, Trait::Pointer}, {0, Trait::UpperExp}},
+                    false},
         // Leading zeros name the same field; the binding has none.
         RewriteCase{R"("{007}")", "", {{}, 8}, "{_7}", ", _7 = _7.as_display()", {{7, Trait::Display}}, true},
         RewriteCase{R"("{007}")", ", a", {{}, 2}, "{007}", ", a", {}, false},
         // A number that names no field is one of the macro's own positional arguments.
-        RewriteCase{R"("{2} {0}")", ", extra", {{}, 2}, "{2} {_0}", ", extra, _0 = _0.as_display()",
-                    {{0, Trait::Display}}, true},
+        RewriteCase{R"("{2} {0}")",
+                    ", extra",
+                    {{}, 2},
+                    "{2} {_0}",
+                    ", extra, _0 = _0.as_display()",
+                    {{0, Trait::Display}},
+                    true},
         RewriteCase{R"("{4294967295}")", "", {{}, 1}, "{4294967295}", "", {}, false},
         // The first occurrence decides about `as_display()`.
-        RewriteCase{R"("{n:?} {n}")", "", {{"n"}}, "{n:?} {n}", ", n = n", {{0, Trait::Debug}, {0, Trait::Display}},
+        RewriteCase{
+            R"("{n:?} {n}")", "", {{"n"}}, "{n:?} {n}", ", n = n", {{0, Trait::Debug}, {0, Trait::Display}}, false},
+        RewriteCase{R"("{0:x} {0:?} {0}")",
+                    "",
+                    {{}, 1},
+                    "{_0:x} {_0:?} {_0}",
+                    ", _0 = _0",
+                    {{0, Trait::Debug}, {0, Trait::Display}, {0, Trait::LowerHex}},
                     false},
-        RewriteCase{R"("{0:x} {0:?} {0}")", "", {{}, 1}, "{_0:x} {_0:?} {_0}", ", _0 = _0",
-                    {{0, Trait::Debug}, {0, Trait::Display}, {0, Trait::LowerHex}}, false},
         // A trailing comma is not doubled, and only the first generated argument relies on it.
-        RewriteCase{R"("{a} {b}")", ", c,", {{"a", "b"}}, "{a} {b}",
-                    ", c, a = a.as_display(), b = b.as_display()", {{0, Trait::Display}, {1, Trait::Display}}, true},
-        RewriteCase{R"("{a}")", ", f(x,)", {{"a"}}, "{a}", ", f(x,), a = a.as_display()", {{0, Trait::Display}},
+        RewriteCase{R"("{a} {b}")",
+                    ", c,",
+                    {{"a", "b"}},
+                    "{a} {b}",
+                    ", c, a = a.as_display(), b = b.as_display()",
+                    {{0, Trait::Display}, {1, Trait::Display}},
                     true},
+        RewriteCase{R"("{a}")", ", f(x,)", {{"a"}}, "{a}", ", f(x,), a = a.as_display()", {{0, Trait::Display}}, true},
         // A name the user gave keeps its placeholder, gets no second argument, and still bounds
         // the field.
         RewriteCase{R"("{code:?}")", ", code = 1", {{"code"}}, "{code:?}", ", code = 1", {{0, Trait::Debug}}, false},
-        RewriteCase{R"("{r#type}")", ", r#type = 1", {{"r#type"}}, "{r_type}",
-                    ", r#type = 1, r_type = r#type.as_display()", {{0, Trait::Display}}, true},
-        // Placeholders that start with anything else are copied as they stand.
-        RewriteCase{R"("{:?} { x} {} {x}")", ", a, b, c", {{"x"}}, "{:?} { x} {} {x}",
-                    ", a, b, c, x = x.as_display()", {{0, Trait::Display}}, true},
-        // A name is an identifier beyond ASCII too: XID_Start or `_`, then XID_Continue.
-        RewriteCase{R"("{é} {x}")", "", {{"x"}}, "{é} {x}", ", é = é, x = x.as_display()", {{0, Trait::Display}},
+        RewriteCase{R"("{r#type}")",
+                    ", r#type = 1",
+                    {{"r#type"}},
+                    "{r_type}",
+                    ", r#type = 1, r_type = r#type.as_display()",
+                    {{0, Trait::Display}},
                     true},
-        RewriteCase{R"("{größe} [{größe:>5}] {_ñ:?}")", "", {{"größe", "_ñ"}}, "{größe} [{größe:>5}] {_ñ:?}",
-                    ", größe = größe.as_display(), _ñ = _ñ", {{0, Trait::Display}, {1, Trait::Debug}}, true},
-        RewriteCase{R"("{ключ}{名前:?}")", "", {{"ключ", "名前"}}, "{ключ}{名前:?}",
-                    ", ключ = ключ.as_display(), 名前 = 名前", {{0, Trait::Display}, {1, Trait::Debug}}, true},
+        // Placeholders that start with anything else are copied as they stand.
+        RewriteCase{R"("{:?} { x} {} {x}")",
+                    ", a, b, c",
+                    {{"x"}},
+                    "{:?} { x} {} {x}",
+                    ", a, b, c, x = x.as_display()",
+                    {{0, Trait::Display}},
+                    true},
+        // A name is an identifier beyond ASCII too: XID_Start or `_`, then XID_Continue.
+        RewriteCase{R"("{é} {x}")", "", {{"x"}}, "{é} {x}", ", é = é, x = x.as_display()", {{0, Trait::Display}}, true},
+        RewriteCase{R"("{größe} [{größe:>5}] {_ñ:?}")",
+                    "",
+                    {{"größe", "_ñ"}},
+                    "{größe} [{größe:>5}] {_ñ:?}",
+                    ", größe = größe.as_display(), _ñ = _ñ",
+                    {{0, Trait::Display}, {1, Trait::Debug}},
+                    true},
+        RewriteCase{R"("{ключ}{名前:?}")",
+                    "",
+                    {{"ключ", "名前"}},
+                    "{ключ}{名前:?}",
+                    ", ключ = ключ.as_display(), 名前 = 名前",
+                    {{0, Trait::Display}, {1, Trait::Debug}},
+                    true},
         // A combining mark continues a name but cannot start one; `€` is no identifier character.
-        RewriteCase{R"("{e\u{301}} {\u{301}e} {€} {x€}")", "", {{"x"}}, "{e\u0301} {\u0301e} {€} {x€}",
-                    ", e\u0301 = e\u0301, x = x", {{0, Trait::Display}}, false},
+        RewriteCase{R"("{e\u{301}} {\u{301}e} {€} {x€}")",
+                    "",
+                    {{"x"}},
+                    "{e\u0301} {\u0301e} {€} {x€}",
+                    ", e\u0301 = e\u0301, x = x",
+                    {{0, Trait::Display}},
+                    false},
         // Escapes are resolved before the scan and made again for the new literal.
-        RewriteCase{R"("tab\t{x}\n\"q\"")", "", {{"x"}}, "tab\t{x}\n\"q\"", ", x = x.as_display()",
-                    {{0, Trait::Display}}, true},
+        RewriteCase{R"("tab\t{x}\n\"q\"")",
+                    "",
+                    {{"x"}},
+                    "tab\t{x}\n\"q\"",
+                    ", x = x.as_display()",
+                    {{0, Trait::Display}},
+                    true},
         RewriteCase{R"(r"raw {x}")", "", {{"x"}}, "raw {x}", ", x = x.as_display()", {{0, Trait::Display}}, true},
         // Text that cannot become an identifier is left for the compiler to report.
         RewriteCase{R"("{r#} {x}")", "", {{"x"}}, "{r#} {x}", ", x = x.as_display()", {{0, Trait::Display}}, true},
         RewriteCase{R"("{r#self}")", "", {{"x"}}, "{r#self}", "", {}, false},
         RewriteCase{R"("{r#_}{r#9}")", "", {{"x"}}, "{r#_}{r#9}", "", {}, false},
         // Keywords are accepted as plain names; `r` alone is an ordinary name.
-        RewriteCase{R"("{self} {r}")", "", {{"r"}}, "{self} {r}", ", self = self, r = r.as_display()",
-                    {{0, Trait::Display}}, true},
+        RewriteCase{R"("{self} {r}")",
+                    "",
+                    {{"r"}},
+                    "{self} {r}",
+                    ", self = self, r = r.as_display()",
+                    {{0, Trait::Display}},
+                    true},
         // A placeholder naming no field needs no closing brace.
         RewriteCase{R"("{other")", "", {{"x"}}, "{other", ", other = other", {}, false},
         RewriteCase{R"("a }} b")", "", {{"x"}}, "a }} b", "", {}, false}));
@@ -338,10 +417,10 @@ TEST(FmtIdentifierClasses, XidStartAndContinue) {
         bool start, cont;
     };
     const Case cases[] = {
-        {'a', true, true},     {'Z', true, true},      {'_', false, true},     {'7', false, true},
-        {'-', false, false},   {0xAA, true, true},     {0xB7, false, true},    {0xD7, false, false},
-        {0xDF, true, true},    {0x0301, false, true},  {0x0416, true, true},   {0x200B, false, false},
-        {0x203F, false, true}, {0x3000, false, false}, {0x4E00, true, true},   {0x1F600, false, false},
+        {'a', true, true},     {'Z', true, true},      {'_', false, true},       {'7', false, true},
+        {'-', false, false},   {0xAA, true, true},     {0xB7, false, true},      {0xD7, false, false},
+        {0xDF, true, true},    {0x0301, false, true},  {0x0416, true, true},     {0x200B, false, false},
+        {0x203F, false, true}, {0x3000, false, false}, {0x4E00, true, true},     {0x1F600, false, false},
         {0x20000, true, true}, {0xE0100, false, true}, {0x10FFFF, false, false},
     };
     for (const Case& c : cases) {
@@ -374,8 +453,8 @@ TEST(FmtTakeInt, TakesTheDigitRun) {
         const char* text;
         const char* digits;
         const char* rest;
-    } cases[] = {{"123abc", "123", "abc"}, {"007}", "007", "}"}, {"42", "42", ""}, {"x1", "", "x1"}, {"", "", ""},
-                 {"9:?}", "9", ":?}"}};
+    } cases[] = {{"123abc", "123", "abc"}, {"007}", "007", "}"}, {"42", "42", ""},
+                 {"x1", "", "x1"},         {"", "", ""},         {"9:?}", "9", ":?}"}};
     for (const Case& c : cases) {
         std::string_view cursor = c.text;
         EXPECT_EQ(take_int(cursor), c.digits) << c.text;
@@ -390,7 +469,7 @@ TEST(FmtTakeIdent, TakesOneIdentifier) {
         bool raw;
         const char* rest;
     } cases[] = {{"abc_1:?}", "abc_1", false, ":?}"}, {"r#type}", "r#type", true, "}"}, {"_}", "_", false, "}"},
-                 {"self}", "self", false, "}"},      {"r}", "r", false, "}"},             {"x", "x", false, ""},
+                 {"self}", "self", false, "}"},       {"r}", "r", false, "}"},          {"x", "x", false, ""},
                  {"r#loop.x}", "r#loop", true, ".x}"}};
     for (const Case& c : cases) {
         std::string_view cursor = c.text;

@@ -1,10 +1,11 @@
 // Which field types mention a type parameter, and the where clauses built from inferred bounds.
+#include "generics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "generics.hpp"
 #include "parsed_input.hpp"
 
 namespace faultline {

@@ -1,12 +1,13 @@
 // The Rust lexer the tests and tools build their token streams with: token kinds, texts,
 // spacing and spans for the tricky corners of the token grammar, and a located error for
 // every kind of malformed input.
+#include "lexer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "lexer.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {
@@ -18,12 +19,16 @@ void describe(const TokenStream& stream, std::string& out);
 
 void describe(const TokenTree& t, std::string& out) {
     switch (t.kind) {
-        case TokenKind::Ident: out += (t.raw ? "raw:" : "id:") + t.text; break;
+        case TokenKind::Ident:
+            out += (t.raw ? "raw:" : "id:") + t.text;
+            break;
         case TokenKind::Punct:
             out += t.spacing == Spacing::Joint ? "j:" : "p:";
             out += t.ch;
             break;
-        case TokenKind::Literal: out += "lit:" + t.text; break;
+        case TokenKind::Literal:
+            out += "lit:" + t.text;
+            break;
         case TokenKind::Group: {
             static const char* const OPEN[] = {"(", "{", "[", "<none>"};
             static const char* const CLOSE[] = {")", "}", "]", "</none>"};
@@ -110,7 +115,8 @@ TEST(LexTokens, NumbersAndFieldAccess) {
         {"(1.)", "( lit:1. )"},
         {"1. + 2", "lit:1. p:+ lit:2"},
         {"0.1e5", "lit:0.1e5"},
-        {"1e10 1.5E-3 1e+5 2.5f32 1_000.0 1.0e5_f64", "lit:1e10 lit:1.5E-3 lit:1e+5 lit:2.5f32 lit:1_000.0 lit:1.0e5_f64"},
+        {"1e10 1.5E-3 1e+5 2.5f32 1_000.0 1.0e5_f64",
+         "lit:1e10 lit:1.5E-3 lit:1e+5 lit:2.5f32 lit:1_000.0 lit:1.0e5_f64"},
         {"0x1F 0o17 0b1010_1010 0xffu8 0x1e5", "lit:0x1F lit:0o17 lit:0b1010_1010 lit:0xffu8 lit:0x1e5"},
         {"1_000u64 42i128 7usize 0u8 00 1f32", "lit:1_000u64 lit:42i128 lit:7usize lit:0u8 lit:00 lit:1f32"},
         {"-1", "p:- lit:1"},
@@ -137,11 +143,16 @@ TEST(LexTokens, Identifiers) {
     check_cases({
         {"r#type r#match r#foo", "raw:type raw:match raw:foo"},
         {"_ _x x_1", "id:_ id:_x id:x_1"},
-        {"gr\xC3\xB6\xC3\x9F" "e \xE5\x8F\x98\xE9\x87\x8F", "id:gr\xC3\xB6\xC3\x9F" "e id:\xE5\x8F\x98\xE9\x87\x8F"},
+        {"gr\xC3\xB6\xC3\x9F"
+         "e \xE5\x8F\x98\xE9\x87\x8F",
+         "id:gr\xC3\xB6\xC3\x9F"
+         "e id:\xE5\x8F\x98\xE9\x87\x8F"},
         {"\xC3\xB1::x", "id:\xC3\xB1 j:: p:: id:x"},
         // A byte order mark at the start is not text.
         {"\xEF\xBB\xBFx", "id:x"},
-        {"a\xE2\x80\xA8" "b", "id:a id:b"},
+        {"a\xE2\x80\xA8"
+         "b",
+         "id:a id:b"},
     });
 }
 
@@ -343,8 +354,12 @@ TEST(LexErrors, MalformedInputIsLocated) {
         {"a `b`", "unknown start of token: `", 2, 3},
         {"a\x01", "unknown start of token: \\u{1}", 1, 2},
         {"a\x7f", "unknown start of token: \\u{7f}", 1, 2},
-        {"a\xC2\xA0" "b", "unknown start of token: \\u{a0}", 1, 3},
-        {"a\xFF" "b", "stream did not contain valid UTF-8", 1, 2},
+        {"a\xC2\xA0"
+         "b",
+         "unknown start of token: \\u{a0}", 1, 3},
+        {"a\xFF"
+         "b",
+         "stream did not contain valid UTF-8", 1, 2},
         {"\xC0\x80", "stream did not contain valid UTF-8", 0, 1},
         {"\xED\xA0\x80", "stream did not contain valid UTF-8", 0, 1},
         {"x \xE2\x82", "stream did not contain valid UTF-8", 2, 3},
@@ -395,9 +410,9 @@ TEST(LexLineColumn, CountsLinesAndCharacters) {
         {"ab\ncd", 3, 2, 1},
         {"ab\ncd", 4, 2, 2},
         {"a\n\n\nb", 4, 4, 1},
-        {"\xC3\xA9x", 2, 1, 2},                 // after a two-byte character
+        {"\xC3\xA9x", 2, 1, 2},                  // after a two-byte character
         {"\xE5\x8F\x98\xE9\x87\x8Fz", 6, 1, 3},  // after two three-byte characters
-        {"ab", 99, 1, 3},                       // past the end: the end
+        {"ab", 99, 1, 3},                        // past the end: the end
     };
     for (const auto& c : cases) {
         std::size_t line = 0, column = 0;

@@ -246,8 +246,8 @@ TEST(ModelErrors, FirstErrorInSourceOrder) {
         {"#[error = \"\"] enum E { #[error] A }", "expected parentheses: #[error(...)]", "="},
         {"enum E { #[error] A(#[source(x)] X) }", bare_error, "error"},
         {"enum E { A(#[source(x)] X), #[error] B }", bad_form, "("},
-        {"enum E { A(X), B(#[source] #[source ] Y), C(#[from(z)] #[from] #[from] Z) }",
-         "duplicate #[source] attribute", "#[source ]"},
+        {"enum E { A(X), B(#[source] #[source ] Y), C(#[from(z)] #[from] #[from] Z) }", "duplicate #[source] attribute",
+         "#[source ]"},
         {"#[error(\"{}\", .0u8)] struct E(#[source(x)] A);", "expected unsuffixed integer", "0u8"},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,9 @@ const StringCase STRING_CASES[] = {
     {R"("a\nb")", "a\nb"},
     {R"("\r\t\\\0")", std::string("\r\t\\\0", 4)},
     {R"("\'\"")", "'\""},
-    {R"("\x7F\x41")", "\x7f" "A"},
+    {R"("\x7F\x41")",
+     "\x7f"
+     "A"},
     {R"("\u{48}\u{e9}")", "H\xc3\xa9"},
     {R"("\u{1F600}")", "\xf0\x9f\x98\x80"},
     {R"("\u{1_F600}")", "\xf0\x9f\x98\x80"},
@@ -79,8 +81,9 @@ TEST(ParseStringValue, NotAPlainString) {
 // cleanly.
 TEST(ParseStringValue, MalformedTextsFail) {
     const char* const CASES[] = {
-        R"("\q")", R"("\x80")", R"("\x4")", R"("\u{D800}")", R"("\u{110000}")", R"("\u{}")",
-        R"("\u{1234567}")", R"("\u12")", R"("\)", "\"", "r#\"x\"", "r#x",
+        R"("\q")",         R"("\x80")", R"("\x4")",         R"("\u{D800}")",
+        R"("\u{110000}")", R"("\u{}")", R"("\u{1234567}")", R"("\u12")",
+        R"("\)",           "\"",        "r#\"x\"",          "r#x",
     };
     for (const char* c : CASES) {
         Result<std::string> v = string_value(make_literal(c, 7));
@@ -91,8 +94,15 @@ TEST(ParseStringValue, MalformedTextsFail) {
 
 TEST(ParseStringValue, NewLiteralReadsBackAsTheValue) {
     const std::string VALUES[] = {
-        "", "plain", "quote \" and backslash \\", "line\nbreak\r\ttab", std::string("nul\0x", 5),
-        "\x01\x1f\x7f", "unicode \xc3\xa9 \xf0\x9f\x98\x80", "{braces}", "trailing \\",
+        "",
+        "plain",
+        "quote \" and backslash \\",
+        "line\nbreak\r\ttab",
+        std::string("nul\0x", 5),
+        "\x01\x1f\x7f",
+        "unicode \xc3\xa9 \xf0\x9f\x98\x80",
+        "{braces}",
+        "trailing \\",
     };
     for (const std::string& value : VALUES) {
         TokenTree lit = new_string_literal(value, 3);
@@ -109,9 +119,8 @@ TEST(ParseStringValue, NewLiteralReadsBackAsTheValue) {
 
 TEST(ParseIntegers, UnsuffixedU32) {
     const std::pair<const char*, std::uint32_t> OK[] = {
-        {"0", 0},          {"42", 42},     {"1_000", 1000}, {"4294967295", 4294967295u},
-        {"0x10", 16},      {"0o17", 15},   {"0b101", 5},    {"007", 7},
-        {"0xFFFF_FFFF", 4294967295u},
+        {"0", 0},     {"42", 42},   {"1_000", 1000}, {"4294967295", 4294967295u},  {"0x10", 16},
+        {"0o17", 15}, {"0b101", 5}, {"007", 7},      {"0xFFFF_FFFF", 4294967295u},
     };
     for (const auto& c : OK) {
         Result<std::uint32_t> v = parse_unsuffixed_u32(only_token(c.first));
@@ -146,11 +155,11 @@ TEST(ParseIntegers, LiteralKinds) {
         bool integer, floating, string;
     };
     const KindCase CASES[] = {
-        {"1", true, false, false},        {"1u8", true, false, false},     {"0x1f", true, false, false},
-        {"0b10", true, false, false},     {"1.0", false, true, false},     {"1.", false, true, false},
-        {"1e5", false, true, false},      {"1E-5", false, true, false},    {"2f64", false, true, false},
-        {"0.1", false, true, false},      {"1.5e3f32", false, true, false}, {"\"s\"", false, false, true},
-        {"r\"s\"", false, false, true},   {"b\"s\"", false, false, false}, {"'c'", false, false, false},
+        {"1", true, false, false},      {"1u8", true, false, false},      {"0x1f", true, false, false},
+        {"0b10", true, false, false},   {"1.0", false, true, false},      {"1.", false, true, false},
+        {"1e5", false, true, false},    {"1E-5", false, true, false},     {"2f64", false, true, false},
+        {"0.1", false, true, false},    {"1.5e3f32", false, true, false}, {"\"s\"", false, false, true},
+        {"r\"s\"", false, false, true}, {"b\"s\"", false, false, false},  {"'c'", false, false, false},
         {"x", false, false, false},
     };
     for (const KindCase& c : CASES) {

@@ -58,8 +58,12 @@ inline std::string describe_bounds(const Vec<TypeBound>& bounds) {
         if (i) out += "+";
         const TypeBound& b = bounds[i];
         switch (b.kind) {
-            case BoundKind::Lifetime: out += "'" + b.lifetime; break;
-            case BoundKind::Use: out += "use"; break;
+            case BoundKind::Lifetime:
+                out += "'" + b.lifetime;
+                break;
+            case BoundKind::Use:
+                out += "use";
+                break;
             case BoundKind::Trait: {
                 std::string path = (b.maybe ? "?" : "") + describe(b.path);
                 out += b.parenthesized ? "(" + path + ")" : path;
@@ -75,14 +79,27 @@ inline std::string describe_args(const Vec<GenericArg>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) out += ",";
         const GenericArg& a = args[i];
-        std::string assoc = a.ident.ident_text() + (a.assoc_args.empty() ? "" : "<" + describe_args(a.assoc_args) + ">");
+        std::string assoc =
+            a.ident.ident_text() + (a.assoc_args.empty() ? "" : "<" + describe_args(a.assoc_args) + ">");
         switch (a.kind) {
-            case GenericArgKind::Lifetime: out += "'" + a.lifetime; break;
-            case GenericArgKind::Type: out += describe(*a.type); break;
-            case GenericArgKind::Const: out += "C:" + compact(a.value); break;
-            case GenericArgKind::AssocType: out += assoc + "=" + describe(*a.type); break;
-            case GenericArgKind::AssocConst: out += assoc + "=C:" + compact(a.value); break;
-            case GenericArgKind::Constraint: out += assoc + ":" + describe_bounds(a.bounds); break;
+            case GenericArgKind::Lifetime:
+                out += "'" + a.lifetime;
+                break;
+            case GenericArgKind::Type:
+                out += describe(*a.type);
+                break;
+            case GenericArgKind::Const:
+                out += "C:" + compact(a.value);
+                break;
+            case GenericArgKind::AssocType:
+                out += assoc + "=" + describe(*a.type);
+                break;
+            case GenericArgKind::AssocConst:
+                out += assoc + "=C:" + compact(a.value);
+                break;
+            case GenericArgKind::Constraint:
+                out += assoc + ":" + describe_bounds(a.bounds);
+                break;
         }
     }
     return out;
@@ -119,20 +136,31 @@ inline std::string describe(const Type& ty) {
         case TypeKind::Reference:
             return "&" + (ty.has_lifetime ? "'" + ty.lifetime + " " : std::string()) + (ty.mutable_ ? "mut " : "") +
                    describe(*ty.elem);
-        case TypeKind::Ptr: return std::string(ty.mutable_ ? "*mut " : "*const ") + describe(*ty.elem);
-        case TypeKind::Slice: return "[" + describe(*ty.elem) + "]";
-        case TypeKind::Array: return "[" + describe(*ty.elem) + "; " + compact(ty.len) + "]";
-        case TypeKind::Tuple: return "(" + join_types(ty.elems) + (ty.elems.size() == 1 ? ",)" : ")");
+        case TypeKind::Ptr:
+            return std::string(ty.mutable_ ? "*mut " : "*const ") + describe(*ty.elem);
+        case TypeKind::Slice:
+            return "[" + describe(*ty.elem) + "]";
+        case TypeKind::Array:
+            return "[" + describe(*ty.elem) + "; " + compact(ty.len) + "]";
+        case TypeKind::Tuple:
+            return "(" + join_types(ty.elems) + (ty.elems.size() == 1 ? ",)" : ")");
         case TypeKind::BareFn:
             return "fn(" + join_types(ty.inputs) + (ty.variadic ? ",..." : "") + ")" +
                    (ty.output ? "->" + describe(*ty.output) : "");
-        case TypeKind::TraitObject: return "dyn " + describe_bounds(ty.bounds);
-        case TypeKind::ImplTrait: return "impl " + describe_bounds(ty.bounds);
-        case TypeKind::Paren: return "Paren(" + describe(*ty.elem) + ")";
-        case TypeKind::Group: return "Group(" + describe(*ty.elem) + ")";
-        case TypeKind::Never: return "!";
-        case TypeKind::Infer: return "_";
-        case TypeKind::Macro: return "mac " + describe(ty.path) + "!" + compact(ty.macro_args);
+        case TypeKind::TraitObject:
+            return "dyn " + describe_bounds(ty.bounds);
+        case TypeKind::ImplTrait:
+            return "impl " + describe_bounds(ty.bounds);
+        case TypeKind::Paren:
+            return "Paren(" + describe(*ty.elem) + ")";
+        case TypeKind::Group:
+            return "Group(" + describe(*ty.elem) + ")";
+        case TypeKind::Never:
+            return "!";
+        case TypeKind::Infer:
+            return "_";
+        case TypeKind::Macro:
+            return "mac " + describe(ty.path) + "!" + compact(ty.macro_args);
     }
     return "?";
 }
@@ -147,9 +175,12 @@ inline std::string describe(const Fields& fields) {
         out += describe(f.ty);
     }
     switch (fields.kind) {
-        case FieldsKind::Named: return " {" + out + "}";
-        case FieldsKind::Unnamed: return "(" + out + ")";
-        case FieldsKind::Unit: return "";
+        case FieldsKind::Named:
+            return " {" + out + "}";
+        case FieldsKind::Unnamed:
+            return "(" + out + ")";
+        case FieldsKind::Unit:
+            return "";
     }
     return "?";
 }

@@ -230,8 +230,7 @@ TEST(ParseGenerics, ParametersAndSpans) {
     TokenStream impl = impl_generics(g);
     EXPECT_EQ(src.slice(impl.trees.front().span, impl.trees.front().span), "<");
     EXPECT_EQ(src.slice(impl.trees.back().span, impl.trees.back().span), ">");
-    for (const TokenTree& t : impl.trees)
-        EXPECT_NE(t.span, CALL_SITE) << to_text(t);
+    for (const TokenTree& t : impl.trees) EXPECT_NE(t.span, CALL_SITE) << to_text(t);
     TokenStream where = where_clause_tokens(g.where_clause);
     EXPECT_EQ(src.slice(where.trees.front().span, where.trees.back().span), "where T: Copy,");
 }
@@ -406,11 +405,36 @@ TEST(ParseErrors, SubParsers) {
         SyntaxError error;
         bool failed = false;
         switch (c.parser) {
-            case 0: { auto r = parse_type(p); failed = !r.ok(); if (failed) error = r.error(); break; }
-            case 1: { auto r = parse_expr_path(p); failed = !r.ok(); if (failed) error = r.error(); break; }
-            case 2: { auto r = parse_turbofish(p); failed = !r.ok(); if (failed) error = r.error(); break; }
-            case 3: { auto r = parse_where_predicate(p); failed = !r.ok(); if (failed) error = r.error(); break; }
-            case 4: { auto r = parse_generics(p); failed = !r.ok(); if (failed) error = r.error(); break; }
+            case 0: {
+                auto r = parse_type(p);
+                failed = !r.ok();
+                if (failed) error = r.error();
+                break;
+            }
+            case 1: {
+                auto r = parse_expr_path(p);
+                failed = !r.ok();
+                if (failed) error = r.error();
+                break;
+            }
+            case 2: {
+                auto r = parse_turbofish(p);
+                failed = !r.ok();
+                if (failed) error = r.error();
+                break;
+            }
+            case 3: {
+                auto r = parse_where_predicate(p);
+                failed = !r.ok();
+                if (failed) error = r.error();
+                break;
+            }
+            case 4: {
+                auto r = parse_generics(p);
+                failed = !r.ok();
+                if (failed) error = r.error();
+                break;
+            }
         }
         ASSERT_TRUE(failed) << c.source;
         EXPECT_EQ(error.message, c.message) << c.source;
@@ -510,10 +534,14 @@ int depth_of(const Type& ty) {
     const Type* t = &ty;
     for (;;) {
         const Type* next = nullptr;
-        if (t->elem) next = t->elem.get();
-        else if (!t->elems.empty()) next = t->elems[0].get();
-        else if (t->output) next = t->output.get();
-        else if (t->qself) next = t->qself.get();
+        if (t->elem)
+            next = t->elem.get();
+        else if (!t->elems.empty())
+            next = t->elems[0].get();
+        else if (t->output)
+            next = t->output.get();
+        else if (t->qself)
+            next = t->qself.get();
         else if (!t->path.segments.empty() && !t->path.segments.back().args.empty())
             next = t->path.segments.back().args[0].type.get();
         if (!next) return depth;

@@ -106,7 +106,8 @@ TEST_P(ParseTypeKinds, StructureTokensAndSpan) {
     const TypeCase& c = GetParam();
     Source src(c.source);
     bool all = false;
-    Result<Type> ty = parse_text(src, [](Parser& p) { return parse_type(p); }, &all);
+    Result<Type> ty = parse_text(
+        src, [](Parser& p) { return parse_type(p); }, &all);
     ASSERT_TRUE(ty.ok()) << c.source << ": " << ty.error().message;
     EXPECT_TRUE(all) << c.source << ": tokens left over";
     EXPECT_EQ(describe(*ty), c.structure) << c.source;
@@ -118,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseTypeKinds, ::testing::ValuesIn(TYPE_CASES))
 
 TEST(ParseType, KindOfEachForm) {
     const std::pair<const char*, TypeKind> CASES[] = {
-        {"a::B", TypeKind::Path},        {"<X as Tr>::Y", TypeKind::Path}, {"&u8", TypeKind::Reference},
-        {"*const u8", TypeKind::Ptr},    {"[u8]", TypeKind::Slice},         {"[u8; 1]", TypeKind::Array},
-        {"(u8, u16)", TypeKind::Tuple},  {"()", TypeKind::Tuple},           {"fn()", TypeKind::BareFn},
+        {"a::B", TypeKind::Path},         {"<X as Tr>::Y", TypeKind::Path}, {"&u8", TypeKind::Reference},
+        {"*const u8", TypeKind::Ptr},     {"[u8]", TypeKind::Slice},        {"[u8; 1]", TypeKind::Array},
+        {"(u8, u16)", TypeKind::Tuple},   {"()", TypeKind::Tuple},          {"fn()", TypeKind::BareFn},
         {"dyn A", TypeKind::TraitObject}, {"impl A", TypeKind::ImplTrait},  {"(u8)", TypeKind::Paren},
-        {"!", TypeKind::Never},          {"_", TypeKind::Infer},            {"m!()", TypeKind::Macro},
+        {"!", TypeKind::Never},           {"_", TypeKind::Infer},           {"m!()", TypeKind::Macro},
     };
     for (const auto& c : CASES) {
         Result<Type> ty = parse_text(Source(c.first), [](Parser& p) { return parse_type(p); });
@@ -162,9 +163,12 @@ TEST(ParseType, ArgumentKindsAndTokens) {
     ASSERT_TRUE(ty.ok()) << ty.error().message;
     const auto& args = ty->path.segments.at(0).args;
     const std::pair<GenericArgKind, const char*> EXPECTED[] = {
-        {GenericArgKind::Lifetime, "'a"},      {GenericArgKind::Type, "T"},
-        {GenericArgKind::Const, "3"},          {GenericArgKind::AssocType, "Item=u8"},
-        {GenericArgKind::AssocConst, "N=4"},   {GenericArgKind::Constraint, "Bound:Copy"},
+        {GenericArgKind::Lifetime, "'a"},
+        {GenericArgKind::Type, "T"},
+        {GenericArgKind::Const, "3"},
+        {GenericArgKind::AssocType, "Item=u8"},
+        {GenericArgKind::AssocConst, "N=4"},
+        {GenericArgKind::Constraint, "Bound:Copy"},
         {GenericArgKind::AssocType, "Gat<'b>=V"},
     };
     ASSERT_EQ(args.size(), std::size(EXPECTED));
@@ -180,7 +184,8 @@ TEST(ParseType, ArgumentKindsAndTokens) {
 }
 
 TEST(ParseType, ParenthesisedArgumentsAndReference) {
-    Result<Type> ty = parse_text(Source("&'a mut dyn FnMut(u8, &str) -> bool"), [](Parser& p) { return parse_type(p); });
+    Result<Type> ty =
+        parse_text(Source("&'a mut dyn FnMut(u8, &str) -> bool"), [](Parser& p) { return parse_type(p); });
     ASSERT_TRUE(ty.ok());
     EXPECT_EQ(ty->kind, TypeKind::Reference);
     EXPECT_TRUE(ty->has_lifetime);
@@ -351,7 +356,8 @@ TEST(ParseWherePredicate, Forms) {
     };
     for (const char* c : CASES) {
         bool all = false;
-        Result<WherePredicate> pred = parse_text(Source(c), [](Parser& p) { return parse_where_predicate(p); }, &all);
+        Result<WherePredicate> pred = parse_text(
+            Source(c), [](Parser& p) { return parse_where_predicate(p); }, &all);
         ASSERT_TRUE(pred.ok()) << c << ": " << pred.error().message;
         EXPECT_TRUE(all) << c;
         EXPECT_EQ(to_text(pred->tokens), testkit::canon(c));

@@ -1,11 +1,12 @@
 // Which field plays which role, and what a whole enum has.
+#include "prop.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ast.hpp"
 #include "parsed_input.hpp"
-#include "prop.hpp"
 
 namespace faultline {
 namespace {
@@ -134,10 +135,8 @@ TEST(PropTypeIsBacktrace, SeesThroughInvisibleGroups) {
         bool backtrace;
     };
     const Case cases[] = {
-        {"$(Backtrace)", true},
-        {"$($(std::backtrace::Backtrace))", true},
-        {"$(Option<Backtrace>)", false},
-        {"$(&Backtrace)", false},
+        {"$(Backtrace)", true},          {"$($(std::backtrace::Backtrace))", true},
+        {"$(Option<Backtrace>)", false}, {"$(&Backtrace)", false},
         {"$((Backtrace))", false},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 // The value-or-error result: each side can be read only when it is the one held.
+#include "syntax/result.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "syntax/result.hpp"
 
 namespace faultline {
 namespace {

@@ -1,8 +1,9 @@
+#include "scan_expr.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "scan_expr.hpp"
 #include "testkit.hpp"
 
 namespace faultline {
@@ -48,11 +49,11 @@ TEST_P(ScanExprAccepted, StopsAtTheEnd) {
     EXPECT_EQ(s.rest_or_message, "") << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operators, ScanExprAccepted,
-    ::testing::Values("a + b * c", "-x", "!done", "*ptr", "&mut v", "&raw const v", "&raw mut v", "&raw", "&x",
-                      "x?", "x as u32 + 1", "a != b", "a == b", "a <<= 2", "a >>= b", "a && b || !c", "x = y",
-                      "a = b = c", "_ = x", "-1", "a - -1", "x as &dyn Error", "x?.y?", "a | b", "&&x"));
+INSTANTIATE_TEST_SUITE_P(Operators, ScanExprAccepted,
+                         ::testing::Values("a + b * c", "-x", "!done", "*ptr", "&mut v", "&raw const v", "&raw mut v",
+                                           "&raw", "&x", "x?", "x as u32 + 1", "a != b", "a == b", "a <<= 2", "a >>= b",
+                                           "a && b || !c", "x = y", "a = b = c", "_ = x", "-1", "a - -1",
+                                           "x as &dyn Error", "x?.y?", "a | b", "&&x"));
 
 INSTANTIATE_TEST_SUITE_P(Postfix, ScanExprAccepted,
                          ::testing::Values("v.iter().map(|x| x * 2).collect::<Vec<_>>()", "t.0", "t.0.1", "fut.await",
@@ -66,21 +67,20 @@ INSTANTIATE_TEST_SUITE_P(Constructs, ScanExprAccepted,
                                            "'outer: loop { continue 'outer }", "if let Some(x) = y { x } else { 0 }",
                                            "while let Some(x) = it.next() { }", "for (a, b) in pairs { }",
                                            "for &mut ref x in v { }", "if p == Point { x: 1 } {}",
-                                           "match a { x => x }.len()", "if a { b } else { c } + 1",
-                                           "let x = 1", "let Some(x) = y", "let 1..=2 | 3 = v", "let x @ _ = -1"));
+                                           "match a { x => x }.len()", "if a { b } else { c } + 1", "let x = 1",
+                                           "let Some(x) = y", "let 1..=2 | 3 = v", "let x @ _ = -1"));
 
-INSTANTIATE_TEST_SUITE_P(
-    Closures, ScanExprAccepted,
-    ::testing::Values("|a, b| a + b", "move || x", "async move { 1 }", "async { x }", "async || 1", "|x| -> u8 { x }",
-                      "for<'a> |x: &'a u8| *x", "|| ()", "static || 1", "async move |x| x", "const || 1",
-                      "|(a, b): (u8, u8)| a"));
+INSTANTIATE_TEST_SUITE_P(Closures, ScanExprAccepted,
+                         ::testing::Values("|a, b| a + b", "move || x", "async move { 1 }", "async { x }", "async || 1",
+                                           "|x| -> u8 { x }", "for<'a> |x: &'a u8| *x", "|| ()", "static || 1",
+                                           "async move |x| x", "const || 1", "|(a, b): (u8, u8)| a"));
 
 INSTANTIATE_TEST_SUITE_P(Others, ScanExprAccepted,
                          ::testing::Values("Point { x: 1 }", "m!(a, b)", "m![a]", "m! { a }", "..", "a..", "..=b",
                                            "a..b", "a..=b", "..b.c", "x[..]", "#[attr] value", "unsafe { f() }",
                                            "const { 1 }", "return", "return x", "break", "break 'a", "break 'a 1",
-                                           "break x", "yield", "yield 1", "continue", "continue 'a", "(a, b)",
-                                           "[1, 2]", "{ a, b }", "a.0 .. b.1"));
+                                           "break x", "yield", "yield 1", "continue", "continue 'a", "(a, b)", "[1, 2]",
+                                           "{ a, b }", "a.0 .. b.1"));
 
 // After `return`, `yield` and `break` the value is optional: what follows either starts
 // an operand or continues an expression that is already complete.
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(ExpressionStart, ScanExprAccepted,
                          ::testing::Values("return !x", "return ::f()", "return 'a: loop {}", "return #[a] x",
                                            "return 1", "return true", "return (x)", "return ..", "yield &x",
                                            "break 'a !x", "break 'a 'b: loop {}", "return -= 1", "return *= 2",
-                                           "return |= 1", "return &= 1", "return <= 1", "return <<= 1",
-                                           "return != 1", "return as u8", "break 'a as u8"));
+                                           "return |= 1", "return &= 1", "return <= 1", "return <<= 1", "return != 1",
+                                           "return as u8", "break 'a as u8"));
 
 struct RejectCase {
     const char* source;
@@ -113,9 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ScanExprRejected,
                          ::testing::Values(RejectCase{"a b", "b"}, RejectCase{"x y z", "y"},
                                            RejectCase{"if c", nullptr}, RejectCase{"match v", nullptr},
                                            RejectCase{"if c, d", ","}, RejectCase{"while x, y", ","},
-                                           RejectCase{"1 2", "2"}, RejectCase{"'a x", "x"},
-                                           RejectCase{"loop x", "x"}, RejectCase{"x.", nullptr},
-                                           RejectCase{"#x", "x"}, RejectCase{"f() g", "g"},
+                                           RejectCase{"1 2", "2"}, RejectCase{"'a x", "x"}, RejectCase{"loop x", "x"},
+                                           RejectCase{"x.", nullptr}, RejectCase{"#x", "x"}, RejectCase{"f() g", "g"},
                                            RejectCase{"if a {} else x", "x"}, RejectCase{"x.match", "match"},
                                            RejectCase{"x.self", "self"}));
 

@@ -1,12 +1,13 @@
 // The canonical printed text that token streams are compared by: it must not depend on
 // how the source was spaced or commented, nor on joint/alone spacing, and it must keep
 // apart what the tokens keep apart (delimiters, raw identifiers, token boundaries).
+#include "syntax/token.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "syntax/token.hpp"
 #include "testkit.hpp"
 
 namespace faultline {
@@ -143,8 +144,8 @@ TEST(TokenIdents, KeywordsAndOrdinaryIdentifiers) {
         bool ordinary;
     };
     const Case cases[] = {
-        {"field", false, true}, {"r#type", true, true}, {"type", false, false}, {"_", false, false},
-        {"Self", false, false}, {"self", false, false}, {"async", false, false}, {"union", false, true},
+        {"field", false, true},  {"r#type", true, true},       {"type", false, false},  {"_", false, false},
+        {"Self", false, false},  {"self", false, false},       {"async", false, false}, {"union", false, true},
         {"r#async", true, true}, {"macro_rules", false, true},
     };
     for (const auto& c : cases) {
@@ -163,10 +164,10 @@ TEST(TokenIdents, ValidIdentifierTexts) {
         bool valid;
     };
     const Case cases[] = {
-        {"x", false, true},     {"_x1", false, true},  {"\xC3\xA9t\xC3\xA9", false, true},
-        {"1x", false, false},   {"", false, false},    {"a-b", false, false},
-        {"a b", false, false},  {"type", true, true},  {"self", true, false},
-        {"crate", true, false}, {"_", true, false},    {"_", false, true},
+        {"x", false, true},     {"_x1", false, true}, {"\xC3\xA9t\xC3\xA9", false, true},
+        {"1x", false, false},   {"", false, false},   {"a-b", false, false},
+        {"a b", false, false},  {"type", true, true}, {"self", true, false},
+        {"crate", true, false}, {"_", true, false},   {"_", false, true},
     };
     for (const auto& c : cases) EXPECT_EQ(is_valid_ident(c.text, c.raw), c.valid) << c.text << " raw=" << c.raw;
 }

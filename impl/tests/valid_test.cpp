@@ -1,5 +1,7 @@
 // Validation: every rule's message and the tokens it points at, which fault wins when
 // there are several, and the inputs that must pass.
+#include "valid.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "ast.hpp"
 #include "parsed_input.hpp"
 #include "syntax/parse.hpp"
-#include "valid.hpp"
 
 namespace faultline {
 namespace {
@@ -54,10 +55,9 @@ const RejectCase REJECTED[] = {
     {"struct E { #[error(transparent)] a: A }",
      "#[error(transparent)] needs to go outside the enum or struct, not on an individual field",
      "#[error(transparent)]"},
-    {"struct E { #[source] a: A, #[from] b: B }",
-     "#[from] is only supported on the source field, not any other field", "#[from]"},
-    {"struct E { #[from] a: A, b: B }", "deriving From requires no fields other than source and backtrace",
+    {"struct E { #[source] a: A, #[from] b: B }", "#[from] is only supported on the source field, not any other field",
      "#[from]"},
+    {"struct E { #[from] a: A, b: B }", "deriving From requires no fields other than source and backtrace", "#[from]"},
     {"struct E { #[from] #[backtrace] a: A, b: Backtrace }",
      "deriving From requires no fields other than source and backtrace", "#[from]"},
     {"struct E { #[from] a: A, bt: Backtrace, c: C }",
@@ -72,8 +72,7 @@ const RejectCase REJECTED[] = {
      "#[from] is only supported on the source field, not any other field", "#[from]"},
     // A single field.
     {"struct E { #[error(\"x\")] a: A }",
-     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant",
-     "#[error(\"x\")]"},
+     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant", "#[error(\"x\")]"},
     // Enums.
     {"enum E { #[error(\"a\")] A, B }", "missing #[error(\"...\")] display attribute", "B"},
     {"enum E { #[error(\"a\")] A, B { x: u8 } }", "missing #[error(\"...\")] display attribute", "B { x: u8 }"},
@@ -85,8 +84,8 @@ const RejectCase REJECTED[] = {
 
 // Several faults at once: only the first by rule order is reported.
 const RejectCase ORDERED[] = {
-    {"#[backtrace] #[source] #[from] struct E;",
-     "not expected here; the #[from] attribute belongs on a specific field", "#[from]"},
+    {"#[backtrace] #[source] #[from] struct E;", "not expected here; the #[from] attribute belongs on a specific field",
+     "#[from]"},
     {"#[backtrace] #[source] struct E;", "not expected here; the #[source] attribute belongs on a specific field",
      "#[source]"},
     {"#[from] #[error(\"x\")] #[error(transparent)] struct E;",
@@ -95,8 +94,8 @@ const RejectCase ORDERED[] = {
      "#[error(transparent)]"},
     {"#[error(transparent)] struct E(#[source] #[from] A);", "transparent error struct can't contain #[source]",
      "#[source]"},
-    {"struct E { #[from] a: A, #[ from] #[ source] b: B, #[error(transparent)] c: C }",
-     "duplicate #[from] attribute", "#[ from]"},
+    {"struct E { #[from] a: A, #[ from] #[ source] b: B, #[error(transparent)] c: C }", "duplicate #[from] attribute",
+     "#[ from]"},
     {"struct E { #[source] a: A, #[from] #[ source] b: B }", "duplicate #[source] attribute", "#[ source]"},
     {"struct E { #[backtrace] a: A, #[ backtrace] #[error(transparent)] b: B }", "duplicate #[backtrace] attribute",
      "#[ backtrace]"},
@@ -109,13 +108,11 @@ const RejectCase ORDERED[] = {
      "#[from]"},
     {"struct E<'a> { #[source] a: &'a A, #[error(\"x\")] b: B }", LIFETIME_MESSAGE, "&'a A"},
     {"struct E { #[error(\"x\")] a: A, #[error( \"y\")] b: B }",
-     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant",
-     "#[error(\"x\")]"},
+     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant", "#[error(\"x\")]"},
     {"#[source] enum E { #[from] A }", "not expected here; the #[source] attribute belongs on a specific field",
      "#[source]"},
     {"enum E { #[error(\"a\")] A(#[error(\"x\")] u8), B }",
-     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant",
-     "#[error(\"x\")]"},
+     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant", "#[error(\"x\")]"},
     {"enum E { #[error(\"a\")] A(#[from] X), B(#[from] X) }", "missing #[error(\"...\")] display attribute",
      "B(#[from] X)"},
     {"enum E { #[error(\"a\")] A, B, C }", "missing #[error(\"...\")] display attribute", "B"},
@@ -197,7 +194,7 @@ TEST(ValidLifetimes, NonStaticLifetimeInTheLastSegmentOrReference) {
         {"&Inner", false},
         {"&'static Inner<'a>", false},  // the referenced type is not examined
         {"&Inner<'a>", false},
-        {"a::Foo<'a>::Bar", false},     // only the last segment counts
+        {"a::Foo<'a>::Bar", false},  // only the last segment counts
         {"Foo<'a>::Bar<u8>", false},
         {"Foo<Item = Bar<'a>>", false},  // bindings are skipped
         {"Foo<{ N }>", false},
@@ -223,11 +220,8 @@ TEST(ValidLifetimes, SeenThroughInvisibleGroups) {
         bool contains;
     };
     const Case cases[] = {
-        {"$(&'a Inner)", true},
-        {"$(Inner<'a>)", true},
-        {"Box<$(Inner<'a>)>", true},
-        {"$(&'static Inner)", false},
-        {"$((Foo<'a>))", false},
+        {"$(&'a Inner)", true},       {"$(Inner<'a>)", true},  {"Box<$(Inner<'a>)>", true},
+        {"$(&'static Inner)", false}, {"$((Foo<'a>))", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

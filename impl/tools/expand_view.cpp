@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "expand.hpp"
-#include "syntax/cursor.hpp"
 #include "lexer.hpp"
+#include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
@@ -90,9 +90,8 @@ struct Report {
 // `::core::compile_error! { "message" }` as the engine makes it.
 bool is_compile_error(const TokenStream& item) {
     const auto& t = item.trees;
-    return t.size() == 8 && t[0].is_punct(':') && t[1].is_punct(':') && t[2].is_ident("core") &&
-           t[3].is_punct(':') && t[4].is_punct(':') && t[5].is_ident("compile_error") && t[6].is_punct('!') &&
-           t[7].is_group();
+    return t.size() == 8 && t[0].is_punct(':') && t[1].is_punct(':') && t[2].is_ident("core") && t[3].is_punct(':') &&
+           t[4].is_punct(':') && t[5].is_ident("compile_error") && t[6].is_punct('!') && t[7].is_group();
 }
 
 void report_compile_error(const Report& report, const TokenStream& item) {
@@ -117,8 +116,8 @@ std::vector<TokenStream> split_items(const TokenStream& stream) {
     for (const TokenTree& t : stream.trees) {
         current.push(t);
         if (t.is_punct('<')) ++angle;
-        if (t.is_punct('>') && !(prev && prev->spacing == Spacing::Joint && (prev->is_punct('-') || prev->is_punct('='))) &&
-            angle > 0)
+        if (t.is_punct('>') &&
+            !(prev && prev->spacing == Spacing::Joint && (prev->is_punct('-') || prev->is_punct('='))) && angle > 0)
             --angle;
         if (t.is_group() && t.delim == Delimiter::Brace && angle == 0) {
             items.push_back(std::move(current));
@@ -189,15 +188,13 @@ class Printer {
     bool space_before(const TokenTree& cur) const {
         const TokenTree* prev = prev_;
         if (!prev) return false;
-        if (prev->is_punct() && prev->spacing == Spacing::Joint && (cur.is_punct() || prev->ch == '\''))
-            return false;
+        if (prev->is_punct() && prev->spacing == Spacing::Joint && (cur.is_punct() || prev->ch == '\'')) return false;
         if (prev->is_punct('#')) return false;
         // After a unary `&` or `*`.
         if ((prev->is_punct('&') || prev->is_punct('*')) && !ends_operand(prev2_)) return false;
         // After an access dot, and after the second colon of `::`.
         if (prev->is_punct('.') && ends_operand(prev2_)) return false;
-        if (prev->is_punct(':') && prev2_ && prev2_->is_punct(':') && prev2_->spacing == Spacing::Joint)
-            return false;
+        if (prev->is_punct(':') && prev2_ && prev2_->is_punct(':') && prev2_->spacing == Spacing::Joint) return false;
         // After `<` of generics, and after the `!` of a macro call.
         if (prev->is_punct('<')) return false;
         if (prev->is_punct('!') && prev2_ && prev2_->is_ident() && cur.is_group()) return false;
@@ -297,8 +294,7 @@ class Printer {
             if (!t.is_group()) {
                 std::string text = t.is_ident() ? t.ident_text() : t.is_punct() ? std::string(1, t.ch) : t.text;
                 put(t, text);
-                if (level != Level::Flat && (t.is_punct(';') || (level == Level::Block && t.is_punct(','))))
-                    newline();
+                if (level != Level::Flat && (t.is_punct(';') || (level == Level::Block && t.is_punct(',')))) newline();
                 continue;
             }
             bool is_brace = t.delim == Delimiter::Brace;
@@ -309,9 +305,9 @@ class Printer {
             bool attribute = t.delim == Delimiter::Bracket && i > 0 && trees[i - 1].is_punct('#');
             // A block ends its line unless the statement goes on (`{ .. } =>`, `} else`, `},`).
             const TokenTree* next = i + 1 < trees.size() ? &trees[i + 1] : nullptr;
-            bool continues = next && (next->is_punct(',') || next->is_punct(';') || next->is_punct('.') ||
-                                      next->is_punct('?') || next->is_punct('=') || next->is_ident("else") ||
-                                      next->is_ident("as"));
+            bool continues =
+                next && (next->is_punct(',') || next->is_punct(';') || next->is_punct('.') || next->is_punct('?') ||
+                         next->is_punct('=') || next->is_ident("else") || next->is_ident("as"));
             if (attribute || (is_brace && !continues)) newline();
         }
     }

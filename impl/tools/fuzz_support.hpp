@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,8 +109,12 @@ inline std::string print_for_lexer(const TokenStream& stream) {
         if (!glue) out += ' ';
         glue = false;
         switch (t.kind) {
-            case TokenKind::Ident: out += t.ident_text(); break;
-            case TokenKind::Literal: out += t.text; break;
+            case TokenKind::Ident:
+                out += t.ident_text();
+                break;
+            case TokenKind::Literal:
+                out += t.text;
+                break;
             case TokenKind::Punct:
                 out += t.ch;
                 glue = t.ch == '\'';
@@ -204,7 +207,9 @@ inline void check_output(const std::vector<std::uint8_t>& bytes, std::uint32_t s
     Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
     if (!back.ok()) fail("output does not decode: " + back.error().message);
     decoded = std::move(back).value();
-    if (Vec<std::uint8_t> again = encode_tokens(decoded); !std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) fail("output has bytes after its end or an unbalanced group");
+    if (Vec<std::uint8_t> again = encode_tokens(decoded);
+        !std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
+        fail("output has bytes after its end or an unbalanced group");
     struct Level {
         const TokenStream* stream;
         std::size_t next;

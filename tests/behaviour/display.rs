@@ -51,8 +51,13 @@ fn structs_and_variants_of_every_shape() {
 #[derive(Error, Debug)]
 #[error("at line {line}")]
 enum Located {
-    Lex { line: u32 },
-    Parse { token: char, line: u32 },
+    Lex {
+        line: u32,
+    },
+    Parse {
+        token: char,
+        line: u32,
+    },
     #[error("gave up after {0} lines")]
     Eof(u32),
 }
@@ -124,10 +129,7 @@ fn format_specs_select_trait_flags_width_and_precision() {
             Specs { n: 42, label: "abcdef", ratio: 1.5 }.to_string(),
             "[+0042] [42    ] [  42   ] [  abcdef] [ab] [1.500] [00001.50]",
         ),
-        (
-            Radix { flags: 255, big: 1500.0, small: 0.25 }.to_string(),
-            "0xff FF 0o377 0b11111111 1.5e3 1.5E3 2.5e-1",
-        ),
+        (Radix { flags: 255, big: 1500.0, small: 0.25 }.to_string(), "0xff FF 0o377 0b11111111 1.5e3 1.5E3 2.5e-1"),
         (Debugged("q\"t", Some(3)).to_string(), "\"q\\\"t\" q\"t Some(3) Some(\n    3,\n)"),
     ]);
 }
@@ -212,10 +214,7 @@ struct ShadowedByShorthand {
 fn explicit_named_arguments_win_over_fields_of_the_same_name() {
     let shadowed = ShadowedByShorthand { a: 1, b: 2 };
     assert_eq!(shadowed.b, 2);
-    check(&[
-        (ShadowedBySelf { code: 21 }.to_string(), "42 (raw 21)"),
-        (shadowed.to_string(), "1 101"),
-    ]);
+    check(&[(ShadowedBySelf { code: 21 }.to_string(), "42 (raw 21)"), (shadowed.to_string(), "1 101")]);
 }
 
 #[derive(Error, Debug)]
@@ -341,10 +340,7 @@ fn path_fields_print_like_display() {
         (ComparedPath { path: PathBuf::from("/tmp") }.to_string(), "/tmp is root: false"),
         (ExplicitPath { depth: 4, path: PathBuf::from("a") }.to_string(), "6 a"),
         (BorrowedPath(here, here).to_string(), "dir/file.txt vs \"dir/file.txt\""),
-        (
-            PathVariant::Missing { path: Path::new("a/b").into(), reason: "gone" }.to_string(),
-            "missing a/b (gone)",
-        ),
+        (PathVariant::Missing { path: Path::new("a/b").into(), reason: "gone" }.to_string(), "missing a/b (gone)"),
     ]);
 }
 

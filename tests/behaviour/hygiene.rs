@@ -40,7 +40,11 @@ mod deprecated_items {
 
     #[derive(Error, Debug)]
     #[error("old from")]
-    pub struct OldFrom(#[deprecated] #[from] pub std::io::Error);
+    pub struct OldFrom(
+        #[deprecated]
+        #[from]
+        pub std::io::Error,
+    );
 
     #[derive(Error, Debug)]
     #[error(transparent)]

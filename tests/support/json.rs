@@ -143,7 +143,8 @@ impl Parser<'_> {
                             let hex = std::str::from_utf8(self.bytes.get(self.at..self.at + 4)?).ok()?;
                             self.at += 4;
                             let mut code = u32::from_str_radix(hex, 16).ok()?;
-                            if (0xD800..0xDC00).contains(&code) && self.bytes.get(self.at..self.at + 2) == Some(b"\\u") {
+                            if (0xD800..0xDC00).contains(&code) && self.bytes.get(self.at..self.at + 2) == Some(b"\\u")
+                            {
                                 let low = std::str::from_utf8(self.bytes.get(self.at + 2..self.at + 6)?).ok()?;
                                 let low = u32::from_str_radix(low, 16).ok()?;
                                 if (0xDC00..0xE000).contains(&low) {

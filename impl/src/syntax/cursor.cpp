@@ -35,9 +35,7 @@ void TokenBuffer::flatten() {
     }
 }
 
-Cursor TokenBuffer::begin() const {
-    return Cursor(entries_.data(), entries_.data() + entries_.size() - 1);
-}
+Cursor TokenBuffer::begin() const { return Cursor(entries_.data(), entries_.data() + entries_.size() - 1); }
 
 Cursor::Cursor(const BufferEntry* ptr, const BufferEntry* scope) : ptr_(ptr), scope_(scope) {
     // Leaving an invisible group that a reader stepped into happens by itself: its end
@@ -245,9 +243,7 @@ const TokenTree* Parser::take_ident() {
     return t;
 }
 
-const TokenTree* Parser::take_keyword(const char* word) {
-    return peek_keyword(word) ? take_ident() : nullptr;
-}
+const TokenTree* Parser::take_keyword(const char* word) { return peek_keyword(word) ? take_ident() : nullptr; }
 
 const TokenTree* Parser::take_punct(char c) {
     Cursor rest;

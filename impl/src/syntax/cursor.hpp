@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <string>
-#include "syntax/vec.hpp"
 
 #include "syntax/result.hpp"
 #include "syntax/token.hpp"
 #include "syntax/token_slice.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 

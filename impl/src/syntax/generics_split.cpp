@@ -14,9 +14,7 @@ TokenTree alone(const TokenTree& punct) {
     return t;
 }
 
-TokenTree separator_after(const std::optional<TokenTree>& comma) {
-    return comma ? alone(*comma) : make_punct(',');
-}
+TokenTree separator_after(const std::optional<TokenTree>& comma) { return comma ? alone(*comma) : make_punct(','); }
 
 template <typename Part>
 TokenStream angle_list(const Generics& generics, Part part) {

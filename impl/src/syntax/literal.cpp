@@ -9,7 +9,6 @@ namespace faultline {
 namespace syntax {
 namespace {
 
-
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -91,13 +90,27 @@ bool unescape(const std::string& s, std::string& out) {
         if (i >= s.size()) return false;
         char e = s[i++];
         switch (e) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case '\\': out += '\\'; break;
-            case '0': out += '\0'; break;
-            case '\'': out += '\''; break;
-            case '"': out += '"'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            case '\'':
+                out += '\'';
+                break;
+            case '"':
+                out += '"';
+                break;
             case 'x': {
                 if (i + 2 > s.size()) return false;
                 int hi = digit_value(s[i]), lo = digit_value(s[i + 1]);
@@ -154,8 +167,7 @@ Result<std::string> string_value(const TokenTree& literal) {
     if (t[0] == '"') {
         if (close == 0) return error_at(literal.span, "unterminated string literal");
         suffix = t.substr(close + 1);
-        if (!unescape(t.substr(1, close - 1), value))
-            return error_at(literal.span, "invalid escape in string literal");
+        if (!unescape(t.substr(1, close - 1), value)) return error_at(literal.span, "invalid escape in string literal");
     } else {
         std::size_t hashes = 1;
         while (hashes < t.size() && t[hashes] == '#') ++hashes;
@@ -163,8 +175,8 @@ Result<std::string> string_value(const TokenTree& literal) {
         std::size_t open = 1 + hashes;  // the opening `"`
         // A suffix holds no `"`, so the last one closes the literal; as many `#` follow it
         // as opened it.
-        if (close == std::string::npos || open >= t.size() || t[open] != '"' || close <= open || t.size() - close - 1 < hashes ||
-            t.compare(close + 1, hashes, std::string(hashes, '#')) != 0)
+        if (close == std::string::npos || open >= t.size() || t[open] != '"' || close <= open ||
+            t.size() - close - 1 < hashes || t.compare(close + 1, hashes, std::string(hashes, '#')) != 0)
             return error_at(literal.span, "unterminated string literal");
         value = t.substr(open + 1, close - open - 1);
         suffix = t.substr(close + 1 + hashes);

@@ -221,8 +221,7 @@ Result<TokenStream> parse_visibility(Parser& p) {
             if (!detail::parse_path_into(in, path, true, 0, err)) return err;
             if (!in.is_empty()) return expected(in, {"`)`"});
             p.advance_to(fork);
-        } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) &&
-                   in.is_empty()) {
+        } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) && in.is_empty()) {
             p.advance_to(fork);
         }
     }

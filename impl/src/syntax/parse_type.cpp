@@ -3,11 +3,11 @@
 // Recursion follows the nesting of the input, so the functions on the recursive path keep
 // their frames small: nodes are built in place on the heap, errors go to an out-parameter,
 // and each kind of type is parsed in a function of its own that is kept out of line.
-#include "syntax/rc.hpp"
 #include <utility>
 
 #include "syntax/parse.hpp"
 #include "syntax/parse_internal.hpp"
+#include "syntax/rc.hpp"
 
 namespace faultline {
 namespace syntax {
@@ -282,8 +282,7 @@ FL_NOINLINE bool parse_for_type(Parser& p, Type& ty, bool allow_plus, int depth,
 }
 
 // `dyn A + B`, `impl A + B`.
-FL_NOINLINE bool parse_bounded_type(Parser& p, Type& ty, bool allow_plus, int depth, TypeKind kind,
-                                    SyntaxError& err) {
+FL_NOINLINE bool parse_bounded_type(Parser& p, Type& ty, bool allow_plus, int depth, TypeKind kind, SyntaxError& err) {
     const TokenTree* keyword = p.take_ident();
     ty.kind = kind;
     if (!parse_bounds(p, ty.bounds, allow_plus, depth, err)) return false;
@@ -291,7 +290,7 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type& ty, bool allow_plus, int de
     for (const TypeBound& b : ty.bounds)
         if (b.kind == BoundKind::Trait) return true;
     const char* message = kind == TypeKind::ImplTrait ? "at least one trait must be specified"
-                                                       : "at least one trait is required for an object type";
+                                                      : "at least one trait is required for an object type";
     return fail(err, error_spanned(keyword->span, p.prev_span(), message));
 }
 
@@ -315,8 +314,7 @@ bool parse_path_type(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
     if (!parse_segments(p, ty.path, false, depth, err)) return false;
     ty.path.tokens = start.slice_until(p.cursor());
     if (take_macro_args(p, ty)) return true;
-    if (allow_plus && p.peek_punct('+'))
-        return parse_bare_trait_object(p, ty, ty, false, ty.path.tokens, depth, err);
+    if (allow_plus && p.peek_punct('+')) return parse_bare_trait_object(p, ty, ty, false, ty.path.tokens, depth, err);
     return true;
 }
 
@@ -418,8 +416,8 @@ bool peek_bound_start(const Parser& p) {
         return true;
     const TokenTree* ident = p.peek_ident();
     if (!ident) return false;
-    return ident->is_ident("for") || ident->is_ident("const") || ident->is_ident("async") ||
-           ident->is_ident("use") || is_path_segment_ident(*ident);
+    return ident->is_ident("for") || ident->is_ident("const") || ident->is_ident("async") || ident->is_ident("use") ||
+           is_path_segment_ident(*ident);
 }
 
 }  // namespace

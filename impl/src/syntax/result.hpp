@@ -78,9 +78,9 @@ inline Status success() { return Unit{}; }
 #define FAULTLINE_CONCAT_(a, b) a##b
 #define FAULTLINE_CONCAT(a, b) FAULTLINE_CONCAT_(a, b)
 #define FAULTLINE_TRY(decl, expr) FAULTLINE_TRY_IMPL_(FAULTLINE_CONCAT(faultline_try_, __LINE__), decl, expr)
-#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)         \
-    auto tmp = (expr);                               \
-    if (!tmp.ok()) return std::move(tmp).error();    \
+#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)      \
+    auto tmp = (expr);                            \
+    if (!tmp.ok()) return std::move(tmp).error(); \
     decl = std::move(tmp).value()
 #define FAULTLINE_TRY_STATUS(expr)                                                        \
     do {                                                                                  \

@@ -128,7 +128,7 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
         const TokenTree* trees;
         std::size_t count;
         std::size_t next;
-        char last;          // kind of the last tree printed: 'p' punctuation, '\'' apostrophe, 0 other
+        char last;               // kind of the last tree printed: 'p' punctuation, '\'' apostrophe, 0 other
         const TokenTree* group;  // null for the outermost level
     };
     Vec<Level> stack;
@@ -156,7 +156,9 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
                 if (t.raw) out += "r#";
                 out += t.text;
                 break;
-            case TokenKind::Literal: out += t.text; break;
+            case TokenKind::Literal:
+                out += t.text;
+                break;
             case TokenKind::Punct:
                 out += t.ch;
                 top.last = t.ch == '\'' ? '\'' : 'p';
@@ -173,12 +175,11 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
 }
 
 const char* const KEYWORDS[] = {
-    "_",      "abstract", "as",       "async",   "await",  "become", "box",   "break",   "const",
-    "continue", "crate",  "do",       "dyn",     "else",   "enum",   "extern", "false",  "final",
-    "fn",     "for",      "if",      "impl",   "in",     "let",   "loop",    "macro",
-    "match",  "mod",      "move",     "mut",     "override", "priv", "pub",   "ref",     "return",
-    "Self",   "self",     "static",   "struct",  "super",  "trait",  "true",  "try",     "type",
-    "typeof", "unsafe",   "unsized",  "use",     "virtual", "where", "while", "yield",
+    "_",      "abstract", "as",      "async", "await",   "become", "box",   "break", "const",    "continue", "crate",
+    "do",     "dyn",      "else",    "enum",  "extern",  "false",  "final", "fn",    "for",      "if",       "impl",
+    "in",     "let",      "loop",    "macro", "match",   "mod",    "move",  "mut",   "override", "priv",     "pub",
+    "ref",    "return",   "Self",    "self",  "static",  "struct", "super", "trait", "true",     "try",      "type",
+    "typeof", "unsafe",   "unsized", "use",   "virtual", "where",  "while", "yield",
 };
 
 }  // namespace

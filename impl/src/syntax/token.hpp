@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include "syntax/rc.hpp"
 #include <string>
+
+#include "syntax/rc.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {
@@ -28,15 +29,15 @@ struct TokenStream;
 // compared far more than they are built, and a group's contents are shared, not cloned.
 struct TokenTree {
     TokenKind kind = TokenKind::Punct;
-    bool raw = false;                    // Ident written `r#...`
-    Spacing spacing = Spacing::Alone;    // Punct
-    char ch = 0;                         // Punct
-    Delimiter delim = Delimiter::None;   // Group
-    Span span = CALL_SITE;               // whole token (whole group)
-    Span open = CALL_SITE;               // Group: opening delimiter
-    Span close = CALL_SITE;              // Group: closing delimiter
-    std::string text;                    // Ident without `r#`; Literal source text
-    Rc<const TokenStream> inner;  // Group contents, never null for a group
+    bool raw = false;                   // Ident written `r#...`
+    Spacing spacing = Spacing::Alone;   // Punct
+    char ch = 0;                        // Punct
+    Delimiter delim = Delimiter::None;  // Group
+    Span span = CALL_SITE;              // whole token (whole group)
+    Span open = CALL_SITE;              // Group: opening delimiter
+    Span close = CALL_SITE;             // Group: closing delimiter
+    std::string text;                   // Ident without `r#`; Literal source text
+    Rc<const TokenStream> inner;        // Group contents, never null for a group
 
     bool is_ident() const { return kind == TokenKind::Ident; }
     bool is_punct() const { return kind == TokenKind::Punct; }

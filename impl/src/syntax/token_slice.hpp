@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include "syntax/rc.hpp"
 
+#include "syntax/rc.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {

@@ -4,13 +4,13 @@
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 #pragma once
 
-#include "syntax/rc.hpp"
 #include <optional>
 #include <string>
-#include "syntax/vec.hpp"
 
+#include "syntax/rc.hpp"
 #include "syntax/token.hpp"
 #include "syntax/token_slice.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 namespace syntax {
@@ -25,16 +25,16 @@ struct NodeSpan {
 enum class MetaKind { Path, List, NameValue };
 
 struct Attribute {
-    NodeSpan span;              // from `#` to the closing `]`
-    TokenStream tokens;         // the whole attribute, `#` and bracket group
+    NodeSpan span;       // from `#` to the closing `]`
+    TokenStream tokens;  // the whole attribute, `#` and bracket group
     // Path: its identifiers in order. `leading_colon` for `::a::b`.
     bool leading_colon = false;
     Vec<TokenTree> path;
     NodeSpan path_span;
     MetaKind meta = MetaKind::Path;
-    TokenTree list;             // MetaKind::List: the delimited group after the path
-    Span eq_span = CALL_SITE;   // MetaKind::NameValue: the `=` sign
-    TokenStream value;          // MetaKind::NameValue: the tokens after `=`
+    TokenTree list;            // MetaKind::List: the delimited group after the path
+    Span eq_span = CALL_SITE;  // MetaKind::NameValue: the `=` sign
+    TokenStream value;         // MetaKind::NameValue: the tokens after `=`
 
     // The path is exactly this single identifier: no `::`, one segment.
     bool is(const char* name) const {
@@ -69,8 +69,8 @@ enum class PathArgsKind { None, Angle, Paren };
 struct PathSegment {
     TokenTree ident;
     PathArgsKind args_kind = PathArgsKind::None;
-    Vec<GenericArg> args;  // Angle only (`<>` gives an empty list)
-    TokenSlice args_tokens;        // `<...>` / `::<...>` / `(...) -> R` as written
+    Vec<GenericArg> args;    // Angle only (`<>` gives an empty list)
+    TokenSlice args_tokens;  // `<...>` / `::<...>` / `(...) -> R` as written
     // Paren only: `Fn(A, B) -> C` gives inputs A, B and output C (null without `->`).
     Vec<TypePtr> inputs;
     TypePtr output;
@@ -116,13 +116,13 @@ struct Type {
     TokenSlice tokens;  // the whole type as written
     NodeSpan span;
     // Path
-    TypePtr qself;             // `<X as Tr>::Y`: X
+    TypePtr qself;                   // `<X as Tr>::Y`: X
     std::size_t qself_position = 0;  // number of `path` segments inside the angle brackets (`Tr`)
-    Path path;                 // also Macro: the macro's path
+    Path path;                       // also Macro: the macro's path
     // Reference: `lifetime` is the name without `'`, empty when none is written.
     std::string lifetime;
     bool has_lifetime = false;
-    bool mutable_ = false;     // Reference: `&mut`; Ptr: `*mut` (else `*const`)
+    bool mutable_ = false;  // Reference: `&mut`; Ptr: `*mut` (else `*const`)
     // Reference, Ptr, Slice, Array, Paren, Group: the element type.
     TypePtr elem;
     // Tuple
@@ -153,15 +153,15 @@ enum class GenericParamKind { Lifetime, Type, Const };
 
 struct GenericParam {
     GenericParamKind kind = GenericParamKind::Type;
-    TokenTree ident;             // `a` of `'a`, `T`, `N`
-    TokenStream declaration;     // attributes, name, bounds / const type; default left out
-    TokenStream name;            // `'a`, `T`, `N`
-    TokenStream default_value;   // after `=`; empty when none
+    TokenTree ident;            // `a` of `'a`, `T`, `N`
+    TokenStream declaration;    // attributes, name, bounds / const type; default left out
+    TokenStream name;           // `'a`, `T`, `N`
+    TokenStream default_value;  // after `=`; empty when none
     Vec<Attribute> attrs;
-    TokenStream bounds;          // after `:` (lifetime and type parameters); empty when none
+    TokenStream bounds;              // after `:` (lifetime and type parameters); empty when none
     std::optional<Type> const_type;  // Const: the type after `:`
     std::optional<TokenTree> comma;  // the `,` written after the parameter
-    NodeSpan span;               // attributes through the default
+    NodeSpan span;                   // attributes through the default
 };
 
 struct WherePredicate {
@@ -226,9 +226,9 @@ struct DeriveInput {
     TokenTree ident;
     Generics generics;
     DataKind kind = DataKind::Struct;
-    Fields fields;                  // struct and union
+    Fields fields;          // struct and union
     Vec<Variant> variants;  // enum
-    NodeSpan span;                  // the whole definition
+    NodeSpan span;          // the whole definition
 };
 
 }  // namespace syntax

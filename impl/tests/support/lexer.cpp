@@ -34,8 +34,8 @@ bool is_punct_char(CodePoint c) { return c < 0x80 && c != 0 && std::strchr(PUNCT
 
 // The whitespace the language skips (Pattern_White_Space).
 bool is_whitespace(CodePoint c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 ||
-           c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x200E ||
+           c == 0x200F || c == 0x2028 || c == 0x2029;
 }
 
 bool is_id_start(CodePoint c) {
@@ -110,16 +110,28 @@ std::string doc_literal(const std::string& src, std::size_t begin, std::size_t e
         }
         ++p;
         switch (c) {
-            case '\0': out += "\\0"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
             case '\r':
                 if (p < end && src[p] == '\n') break;
                 out += "\\r";
                 break;
-            case '\\': out += "\\\\"; break;
-            case '\'': out += "\\'"; break;
-            case '"': out += "\\\""; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\'':
+                out += "\\'";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F)
                     out += show_char(c);
@@ -282,18 +294,28 @@ class Lexer {
         if (c == '/' && peek(1) == '/') return line_comment();
         if (c == '/' && peek(1) == '*') return block_comment();
         switch (c) {
-            case 'r': return raw_ident_or_string();
-            case 'b': return prefixed('b');
-            case 'c': return prefixed('c');
-            case '"': return quoted(pos_, pos_, Quoted::Str);
-            case '\'': return lifetime_or_char();
-            case '(': return open_group(Delimiter::Parenthesis, ')');
-            case '[': return open_group(Delimiter::Bracket, ']');
-            case '{': return open_group(Delimiter::Brace, '}');
+            case 'r':
+                return raw_ident_or_string();
+            case 'b':
+                return prefixed('b');
+            case 'c':
+                return prefixed('c');
+            case '"':
+                return quoted(pos_, pos_, Quoted::Str);
+            case '\'':
+                return lifetime_or_char();
+            case '(':
+                return open_group(Delimiter::Parenthesis, ')');
+            case '[':
+                return open_group(Delimiter::Bracket, ']');
+            case '{':
+                return open_group(Delimiter::Brace, '}');
             case ')':
             case ']':
-            case '}': return close_group(static_cast<char>(c));
-            default: break;
+            case '}':
+                return close_group(static_cast<char>(c));
+            default:
+                break;
         }
         if (is_digit(c)) return number();
         if (is_id_start(c)) return ident(pos_);
@@ -462,11 +484,16 @@ class Lexer {
 
     static std::string unterminated_message(Quoted kind) {
         switch (kind) {
-            case Quoted::Char: return "unterminated character literal";
-            case Quoted::Byte: return "unterminated byte constant";
-            case Quoted::Str: return "unterminated double quote string";
-            case Quoted::ByteStr: return "unterminated double quote byte string";
-            case Quoted::CStr: return "unterminated C string";
+            case Quoted::Char:
+                return "unterminated character literal";
+            case Quoted::Byte:
+                return "unterminated byte constant";
+            case Quoted::Str:
+                return "unterminated double quote string";
+            case Quoted::ByteStr:
+                return "unterminated double quote byte string";
+            case Quoted::CStr:
+                return "unterminated C string";
         }
         return "unterminated literal";
     }
@@ -480,8 +507,8 @@ class Lexer {
         if (src_[p] != '"') {
             std::size_t len;
             CodePoint c = char_at(p, &len);
-            return fail("found invalid character; only `#` is allowed in raw string delimitation: " + show_char(c),
-                        p, p + len);
+            return fail("found invalid character; only `#` is allowed in raw string delimitation: " + show_char(c), p,
+                        p + len);
         }
         if (hashes > MAX_RAW_HASHES)
             return fail("too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found " +
@@ -517,12 +544,13 @@ class Lexer {
                 continue;
             }
             if (is_char_kind(kind) && (c == '\n' || c == '\r' || c == '\t' || c == '\''))
-                return fail(std::string(kind == Quoted::Byte ? "byte" : "character") +
-                                " constant must be escaped: `" + (c == '\'' ? "'" : show_char(c)) + "`",
+                return fail(std::string(kind == Quoted::Byte ? "byte" : "character") + " constant must be escaped: `" +
+                                (c == '\'' ? "'" : show_char(c)) + "`",
                             p, p + len);
             if (!is_char_kind(kind) && c == '\r' && char_at(p + 1) != '\n')
-                return fail(raw ? "bare CR not allowed in raw string" : "bare CR not allowed in string, use \\r instead",
-                            p, p + 1);
+                return fail(
+                    raw ? "bare CR not allowed in raw string" : "bare CR not allowed in string, use \\r instead", p,
+                    p + 1);
             if (is_byte_kind(kind) && c >= 0x80)
                 return fail(kind == Quoted::Byte ? "non-ASCII character in byte literal"
                                                  : "non-ASCII character in byte string literal",
@@ -552,19 +580,23 @@ class Lexer {
             case 't':
             case '\\':
             case '\'':
-            case '"': return true;
+            case '"':
+                return true;
             case '0':
                 if (kind == Quoted::CStr)
                     return fail("null characters in C string literals are not supported", start, p);
                 return true;
-            case 'x': return hex_escape(start, p, end, kind);
-            case 'u': return unicode_escape(start, p, end, kind);
+            case 'x':
+                return hex_escape(start, p, end, kind);
+            case 'u':
+                return unicode_escape(start, p, end, kind);
             case '\n':
                 if (is_char_kind(kind)) break;
                 // A line continuation: the newline and the whitespace after it vanish.
                 while (p < end && (src_[p] == ' ' || src_[p] == '\t' || src_[p] == '\n' || src_[p] == '\r')) ++p;
                 return true;
-            default: break;
+            default:
+                break;
         }
         return fail("unknown character escape: `" + show_char(c) + "`", start, p);
     }
@@ -595,7 +627,8 @@ class Lexer {
             if (c == '}') break;
             if (c == '_' && digits == 0) return fail("invalid start of unicode escape: `_`", p, p + 1);
             if (c != '_') {
-                if (!is_hex_digit(c)) return fail("invalid character in unicode escape: `" + show_char(c) + "`", p, p + len);
+                if (!is_hex_digit(c))
+                    return fail("invalid character in unicode escape: `" + show_char(c) + "`", p, p + len);
                 if (++digits > 6) return fail("overlong unicode escape", start, p + 1);
                 value = value * 16 + static_cast<CodePoint>(hex_value(c));
             }
@@ -604,8 +637,8 @@ class Lexer {
         ++p;
         if (digits == 0) return fail("empty unicode escape", start, p);
         if (is_byte_kind(kind))
-            return fail(kind == Quoted::Byte ? "unicode escape in byte literal" : "unicode escape in byte string", start,
-                        p);
+            return fail(kind == Quoted::Byte ? "unicode escape in byte literal" : "unicode escape in byte string",
+                        start, p);
         if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             return fail("invalid unicode character escape", start, p);
         if (kind == Quoted::CStr && value == 0)

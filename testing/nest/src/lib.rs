@@ -14,8 +14,11 @@ use proc_macro::{Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream, Tok
 
 #[proc_macro]
 pub fn nested_helper(input: TokenStream) -> TokenStream {
-    let args: Vec<TokenTree> = input.into_iter().filter(|t| !matches!(t, TokenTree::Punct(p) if p.as_char() == ',')).collect();
-    let [TokenTree::Ident(name), TokenTree::Ident(attr), TokenTree::Ident(delimiter), TokenTree::Literal(depth)] = &args[..] else {
+    let args: Vec<TokenTree> =
+        input.into_iter().filter(|t| !matches!(t, TokenTree::Punct(p) if p.as_char() == ',')).collect();
+    let [TokenTree::Ident(name), TokenTree::Ident(attr), TokenTree::Ident(delimiter), TokenTree::Literal(depth)] =
+        &args[..]
+    else {
         panic!("usage: nested_helper!(Name, attr, paren|none, depth)");
     };
     let delimiter = match delimiter.to_string().as_str() {
