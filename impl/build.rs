@@ -134,7 +134,11 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf>
     units
 }
 
-const UNITS_MAX: usize = 2;
+// Past four units the wall time stops falling (each unit parses the same headers and
+// emits the same inline code again) while the CPU time keeps rising: measured with all
+// 15 cores of one machine, 2 units 2.7 s, 3 units 2.4 s, 4 units 2.1 s, 6 units 2.1 s
+// for a clean build of a small user crate. With `-j2` the two jobs get two units.
+const UNITS_MAX: usize = 4;
 
 // Compile-cache and distribution wrappers: `CXX="ccache g++"` runs the wrapper with the
 // compiler as its first argument, and the compiler is the one to ask what kind it is.
