@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "syntax/opt.hpp"
 
 #include "attr.hpp"
 #include "syntax/tree.hpp"
@@ -15,7 +15,7 @@ struct ParamsInScope;
 
 struct Member {
     // Named: `ident` set. Unnamed: `index` with the container's span.
-    std::optional<TokenTree> ident;
+    Opt<TokenTree> ident;
     std::uint32_t index = 0;
     Span span = CALL_SITE;
 

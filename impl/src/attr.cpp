@@ -142,10 +142,10 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
     return success();
 }
 
-std::optional<Span> Attrs::span() const {
+Opt<Span> Attrs::span() const {
     if (display) return display->format_string.span;
     if (transparent) return transparent->keyword_span;
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace faultline

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include "syntax/opt.hpp"
 #include <string>
 #include <utility>
 
@@ -40,14 +40,14 @@ struct Transparent {
 };
 
 struct Attrs {
-    std::optional<Display> display;
+    Opt<Display> display;
     const Attribute* source = nullptr;
     const Attribute* backtrace = nullptr;
     const Attribute* from = nullptr;
-    std::optional<Transparent> transparent;
+    Opt<Transparent> transparent;
 
     // The format literal's span, else the `transparent` keyword's.
-    std::optional<Span> span() const;
+    Opt<Span> span() const;
 };
 
 // Reads the helper attributes out of `attributes`, which must outlive the result.

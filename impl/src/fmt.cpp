@@ -82,11 +82,11 @@ Trait trait_of_spec(std::string_view spec) {
 }
 
 // Digits parsed as a 32-bit position; nothing when the value does not fit.
-std::optional<std::uint32_t> parse_position(const std::string& digits) {
+Opt<std::uint32_t> parse_position(const std::string& digits) {
     std::uint64_t value = 0;
     for (char c : digits) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFFFFFFu) return std::nullopt;
+        if (value > 0xFFFFFFFFu) return {};
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -130,14 +130,14 @@ std::string take_int(std::string_view& cursor) {
     return digits;
 }
 
-std::optional<TokenTree> take_ident(std::string_view& cursor, Span span) {
+Opt<TokenTree> take_ident(std::string_view& cursor, Span span) {
     std::string_view rest = cursor;
     bool raw = rest.size() >= 2 && rest[0] == 'r' && rest[1] == '#';
     if (raw) rest.remove_prefix(2);
     std::size_t n = fmt_local::ident_run(rest);
     std::string text(rest.substr(0, n));
     // The bridge cannot build `r#self` or `r#1`; leave such text for the compiler to reject.
-    if (!is_valid_ident(text, raw)) return std::nullopt;
+    if (!is_valid_ident(text, raw)) return {};
     cursor = rest.substr(n);
     return make_ident(std::move(text), span, raw);
 }
@@ -201,7 +201,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         char first = cursor.front();
         if (is_digit(first)) {
             std::string digits = take_int(cursor);
-            std::optional<std::uint32_t> position = fmt_local::parse_position(digits);
+            Opt<std::uint32_t> position = fmt_local::parse_position(digits);
             if (!position) return;
             member.index = *position;
             member.span = span;
@@ -211,7 +211,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
                 continue;
             }
         } else if (fmt_local::starts_ident(cursor)) {
-            std::optional<TokenTree> ident = take_ident(cursor, span);
+            Opt<TokenTree> ident = take_ident(cursor, span);
             if (!ident) continue;  // copied through with the rest of the text
             member.ident = std::move(*ident);
         } else {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "syntax/opt.hpp"
 #include <string>
 #include <string_view>
 
@@ -24,7 +24,7 @@ std::string take_int(std::string_view& cursor);
 // the front of `cursor`, as an identifier with `span` (keywords accepted). When that text cannot be an identifier
 // (`r#`, `r#self`, `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the placeholder
 // through for the compiler to report.
-std::optional<TokenTree> take_ident(std::string_view& cursor, Span span);
+Opt<TokenTree> take_ident(std::string_view& cursor, Span span);
 
 struct FmtArguments {
     FlatSet<std::string> explicit_names;  // identifier texts, `r#` included

@@ -221,7 +221,7 @@ TEST(AttrSpan, FormatLiteralThenTransparentKeywordThenNone) {
         ParsedInput p(std::string(c.attributes) + " struct S;");
         Result<Attrs> attrs = get(p.input.attrs);
         ASSERT_TRUE(attrs.ok()) << attrs.error().message;
-        std::optional<Span> span = attrs->span();
+        Opt<Span> span = attrs->span();
         if (c.span_text == nullptr) {
             EXPECT_FALSE(span.has_value());
         } else {

@@ -473,7 +473,7 @@ TEST(FmtTakeIdent, TakesOneIdentifier) {
                  {"r#loop.x}", "r#loop", true, ".x}"}};
     for (const Case& c : cases) {
         std::string_view cursor = c.text;
-        std::optional<TokenTree> ident = take_ident(cursor, 42);
+        Opt<TokenTree> ident = take_ident(cursor, 42);
         ASSERT_TRUE(ident.has_value()) << c.text;
         EXPECT_EQ(to_text(*ident), c.ident) << c.text;
         EXPECT_EQ(ident->raw, c.raw) << c.text;

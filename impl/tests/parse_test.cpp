@@ -264,7 +264,7 @@ TEST(ParseGenerics, StandaloneParseStopsAfterTheList) {
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(g->params.size(), 1u);
     EXPECT_TRUE(p.peek_keyword("rest"));
-    Result<std::optional<WhereClause>> none = parse_where_clause(p);
+    Result<Opt<WhereClause>> none = parse_where_clause(p);
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(*none);
 }

@@ -14,7 +14,7 @@ TokenTree alone(const TokenTree& punct) {
     return t;
 }
 
-TokenTree separator_after(const std::optional<TokenTree>& comma) { return comma ? alone(*comma) : make_punct(','); }
+TokenTree separator_after(const Opt<TokenTree>& comma) { return comma ? alone(*comma) : make_punct(','); }
 
 template <typename Part>
 TokenStream angle_list(const Generics& generics, Part part) {
@@ -45,7 +45,7 @@ TokenStream type_generics(const Generics& generics) {
     return angle_list(generics, [](const GenericParam& p) -> const TokenStream& { return p.name; });
 }
 
-TokenStream where_clause_tokens(const std::optional<WhereClause>& clause) {
+TokenStream where_clause_tokens(const Opt<WhereClause>& clause) {
     TokenStream out;
     if (!clause || clause->predicates.empty()) return out;
     out.push(clause->where_token);

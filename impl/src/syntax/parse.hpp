@@ -21,7 +21,7 @@ Result<TokenStream> parse_visibility(Parser& p);
 // `<...>` (nothing when absent) without the where clause.
 Result<Generics> parse_generics(Parser& p);
 // `where ...` up to (not including) a brace group or `;` at top level, or the end.
-Result<std::optional<WhereClause>> parse_where_clause(Parser& p);
+Result<Opt<WhereClause>> parse_where_clause(Parser& p);
 // One where predicate, as `augment_where_clause` needs: `T: A + B`, `'a: 'b`, `for<'a> T: F<'a>`.
 Result<WherePredicate> parse_where_predicate(Parser& p);
 
@@ -56,7 +56,7 @@ TokenTree new_integer_literal(std::uint64_t value, Span span);
 TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N: usize>` or nothing
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
-TokenStream where_clause_tokens(const std::optional<WhereClause>& clause);
+TokenStream where_clause_tokens(const Opt<WhereClause>& clause);
 
 }  // namespace syntax
 }  // namespace faultline

@@ -133,9 +133,9 @@ Result<WherePredicate> parse_where_predicate(Parser& p) {
     return predicate;
 }
 
-Result<std::optional<WhereClause>> parse_where_clause(Parser& p) {
+Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
     const TokenTree* where = p.take_keyword("where");
-    if (!where) return std::optional<WhereClause>();
+    if (!where) return Opt<WhereClause>();
     WhereClause clause;
     clause.where_token = *where;
     while (!p.is_empty() && !p.peek_group(Delimiter::Brace) && !p.peek_punct(';')) {
@@ -146,7 +146,7 @@ Result<std::optional<WhereClause>> parse_where_clause(Parser& p) {
         if (!comma) break;
         clause.predicates.back().comma = *comma;
     }
-    return std::optional<WhereClause>(std::move(clause));
+    return Opt<WhereClause>(std::move(clause));
 }
 
 }  // namespace syntax

@@ -4,7 +4,7 @@
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 #pragma once
 
-#include <optional>
+#include "syntax/opt.hpp"
 #include <string>
 
 #include "syntax/rc.hpp"
@@ -159,14 +159,14 @@ struct GenericParam {
     TokenStream default_value;  // after `=`; empty when none
     Vec<Attribute> attrs;
     TokenStream bounds;              // after `:` (lifetime and type parameters); empty when none
-    std::optional<Type> const_type;  // Const: the type after `:`
-    std::optional<TokenTree> comma;  // the `,` written after the parameter
+    Opt<Type> const_type;  // Const: the type after `:`
+    Opt<TokenTree> comma;  // the `,` written after the parameter
     NodeSpan span;                   // attributes through the default
 };
 
 struct WherePredicate {
     TokenStream tokens;
-    std::optional<TokenTree> comma;  // the `,` written after the predicate, if any
+    Opt<TokenTree> comma;  // the `,` written after the predicate, if any
 };
 
 // Printed by `where_clause_tokens`: between two predicates the first one's `comma` (a
@@ -179,10 +179,10 @@ struct WhereClause {
 
 struct Generics {
     Vec<GenericParam> params;
-    std::optional<WhereClause> where_clause;
+    Opt<WhereClause> where_clause;
     // The angle brackets as written; absent when the input has no `<...>`.
-    std::optional<TokenTree> lt_token;
-    std::optional<TokenTree> gt_token;
+    Opt<TokenTree> lt_token;
+    Opt<TokenTree> gt_token;
 
     bool has_type_params() const {
         for (const auto& p : params)
@@ -196,7 +196,7 @@ struct Generics {
 struct Field {
     Vec<Attribute> attrs;
     TokenStream vis;
-    std::optional<TokenTree> ident;
+    Opt<TokenTree> ident;
     Type ty;
     NodeSpan span;  // attributes, visibility, name and type
 };

@@ -1,0 +1,58 @@
+// An optional value. std::optional's layered storage costs a clean build a dozen small
+// functions per value type; the engine needs only these few.
+#pragma once
+
+#include <new>
+#include <utility>
+
+namespace faultline {
+
+template <typename T>
+class Opt {
+   public:
+    Opt() {}
+    Opt(T value) : has_(true) { new (&value_) T(std::move(value)); }
+    Opt(const Opt& other) : has_(other.has_) {
+        if (has_) new (&value_) T(other.value_);
+    }
+    Opt(Opt&& other) noexcept : has_(other.has_) {
+        if (has_) new (&value_) T(std::move(other.value_));
+    }
+    ~Opt() { reset(); }
+    Opt& operator=(Opt other) noexcept {
+        reset();
+        if (other.has_) emplace(std::move(other.value_));
+        return *this;
+    }
+
+    bool has_value() const { return has_; }
+    explicit operator bool() const { return has_; }
+    T& operator*() { return value_; }
+    const T& operator*() const { return value_; }
+    T* operator->() { return &value_; }
+    const T* operator->() const { return &value_; }
+    T& value() { return value_; }
+    const T& value() const { return value_; }
+
+    T value_or(T fallback) const { return has_ ? value_ : fallback; }
+
+    template <typename... Args>
+    T& emplace(Args&&... args) {
+        reset();
+        new (&value_) T(std::forward<Args>(args)...);
+        has_ = true;
+        return value_;
+    }
+    void reset() {
+        if (has_) value_.~T();
+        has_ = false;
+    }
+
+   private:
+    union {
+        T value_;
+    };
+    bool has_ = false;
+};
+
+}  // namespace faultline
