@@ -58,7 +58,7 @@ std::string from_types(int n) {
 
 // The best of a few runs: the machine is shared, and the best run is the least disturbed.
 double milliseconds(const std::string& source) {
-    std::vector<std::uint8_t> bytes = faultline::encode_tokens(faultline::testkit::tokens(source));
+    faultline::Vec<std::uint8_t> bytes = faultline::encode_tokens(faultline::testkit::tokens(source));
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
         std::uint8_t* out = nullptr;
