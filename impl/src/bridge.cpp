@@ -1,5 +1,7 @@
 #include "bridge.hpp"
 
+#include <cstring>
+
 namespace faultline {
 namespace {
 
@@ -41,13 +43,42 @@ struct ByteReader {
     }
 };
 
-void put_u32(Vec<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// The output walk, shared by the pass that sizes the buffer and the pass that fills it:
+// the next tree in document order, or null once a stream (group contents or the whole
+// output) has ended, which the encoding marks with an end tag.
+struct TreeWalk {
+    struct Frame {
+        const TokenTree* at;
+        const TokenTree* end;
+    };
+    Vec<Frame> stack;
+
+    explicit TreeWalk(const TokenStream& stream) { stack.push_back(Frame{stream.trees.begin(), stream.trees.end()}); }
+    bool done() const { return stack.empty(); }
+    const TokenTree* next() {
+        Frame& top = stack.back();
+        if (top.at == top.end) {
+            stack.pop_back();
+            return nullptr;
+        }
+        const TokenTree* t = top.at++;
+        if (t->is_group()) stack.push_back(Frame{t->stream().trees.begin(), t->stream().trees.end()});
+        return t;
+    }
+};
+
+std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+    return out + 4;
 }
 
-void put_text(Vec<std::uint8_t>& out, const std::string& s) {
-    put_u32(out, static_cast<std::uint32_t>(s.size()));
-    out.append(s.begin(), s.end());
+std::uint8_t* put_text(std::uint8_t* out, const std::string& s) {
+    out = put_u32(out, static_cast<std::uint32_t>(s.size()));
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    return out + s.size();
 }
 
 }  // namespace
@@ -110,49 +141,66 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
-    Vec<std::uint8_t> out;
-    struct Frame {
-        const TokenStream* stream;
-        std::size_t next;
-    };
-    Vec<Frame> stack{{&stream, 0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next == top.stream->size()) {
-            out.push_back(TAG_END);
-            stack.pop_back();
+std::size_t encoded_size(const TokenStream& stream) {
+    std::size_t n = 0;
+    for (TreeWalk walk(stream); !walk.done();) {
+        const TokenTree* t = walk.next();
+        if (!t) {
+            n += 1;
             continue;
         }
-        const TokenTree& t = top.stream->trees[top.next++];
-        switch (t.kind) {
+        switch (t->kind) {
+            case TokenKind::Ident: n += 10 + t->text.size(); break;
+            case TokenKind::Punct: n += 7; break;
+            case TokenKind::Literal: n += 9 + t->text.size(); break;
+            case TokenKind::Group: n += 14; break;
+        }
+    }
+    return n;
+}
+
+void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
+    for (TreeWalk walk(stream); !walk.done();) {
+        const TokenTree* t = walk.next();
+        if (!t) {
+            *out++ = TAG_END;
+            continue;
+        }
+        switch (t->kind) {
             case TokenKind::Ident:
-                out.push_back(TAG_IDENT);
-                put_u32(out, t.span);
-                out.push_back(t.raw ? 1 : 0);
-                put_text(out, t.text);
+                *out++ = TAG_IDENT;
+                out = put_u32(out, t->span);
+                *out++ = t->raw ? 1 : 0;
+                out = put_text(out, t->text);
                 break;
             case TokenKind::Punct:
-                out.push_back(TAG_PUNCT);
-                put_u32(out, t.span);
-                out.push_back(static_cast<std::uint8_t>(t.ch));
-                out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
+                *out++ = TAG_PUNCT;
+                out = put_u32(out, t->span);
+                *out++ = static_cast<std::uint8_t>(t->ch);
+                *out++ = t->spacing == Spacing::Joint ? 1 : 0;
                 break;
             case TokenKind::Literal:
-                out.push_back(TAG_LITERAL);
-                put_u32(out, t.span);
-                put_text(out, t.text);
+                *out++ = TAG_LITERAL;
+                out = put_u32(out, t->span);
+                out = put_text(out, t->text);
                 break;
             case TokenKind::Group:
-                out.push_back(TAG_GROUP);
-                out.push_back(static_cast<std::uint8_t>(t.delim));
-                put_u32(out, t.span);
-                put_u32(out, t.open);
-                put_u32(out, t.close);
-                stack.push_back(Frame{&t.stream(), 0});
+                *out++ = TAG_GROUP;
+                *out++ = static_cast<std::uint8_t>(t->delim);
+                out = put_u32(out, t->span);
+                out = put_u32(out, t->open);
+                out = put_u32(out, t->close);
                 break;
         }
     }
+}
+
+Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
+    std::size_t n = encoded_size(stream);
+    std::uint8_t* bytes = static_cast<std::uint8_t*>(::operator new(n));
+    encode_tokens(stream, bytes);
+    Vec<std::uint8_t> out(bytes, bytes + n);
+    ::operator delete(bytes);
     return out;
 }
 
