@@ -30,16 +30,15 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    std::string text() {
+    void text(std::string& out) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
             at = end;
-            return {};
+            return;
         }
-        std::string s(reinterpret_cast<const char*>(at), n);
+        out.assign(reinterpret_cast<const char*>(at), n);
         at += n;
-        return s;
     }
 };
 
@@ -96,22 +95,28 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         if (r.failed) break;
         TokenStream& top = stack.back().stream;
         switch (tag) {
+            // Each tree is built in its place in the stream, not moved there.
             case TAG_IDENT: {
-                Span span = r.u32();
-                bool raw = r.byte() != 0;
-                top.push(make_ident(r.text(), span, raw));
+                TokenTree& t = top.trees.emplace_back();
+                t.kind = TokenKind::Ident;
+                t.span = r.u32();
+                t.raw = r.byte() != 0;
+                r.text(t.text);
                 break;
             }
             case TAG_PUNCT: {
-                Span span = r.u32();
-                char ch = static_cast<char>(r.byte());
-                Spacing spacing = r.byte() ? Spacing::Joint : Spacing::Alone;
-                top.push(make_punct(ch, spacing, span));
+                TokenTree& t = top.trees.emplace_back();
+                t.kind = TokenKind::Punct;
+                t.span = r.u32();
+                t.ch = static_cast<char>(r.byte());
+                t.spacing = r.byte() ? Spacing::Joint : Spacing::Alone;
                 break;
             }
             case TAG_LITERAL: {
-                Span span = r.u32();
-                top.push(make_literal(r.text(), span));
+                TokenTree& t = top.trees.emplace_back();
+                t.kind = TokenKind::Literal;
+                t.span = r.u32();
+                r.text(t.text);
                 break;
             }
             case TAG_GROUP: {

@@ -176,11 +176,12 @@ Delimiter delimiter(char open) {
     return open == '(' ? Delimiter::Parenthesis : open == '{' ? Delimiter::Brace : Delimiter::Bracket;
 }
 
-// Fills in the group opened at `ops[at]` into `out`; returns the index after its CLOSE.
-// Recursion follows the template's own nesting, which the engine's text bounds.
-std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializer_list<Hole> holes, Span span,
-                 bool reserve) {
-    if (reserve) out.trees.reserve(out.size() + group_size(ops, at, holes));
+// Fills in the group opened at `ops[at]` into `out`, with room made first (reserve at
+// least doubles, so a stream quoted into again and again stays linear); returns the
+// index after its CLOSE. Recursion follows the template's own nesting, which the
+// engine's text bounds.
+std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializer_list<Hole> holes, Span span) {
+    out.trees.reserve(out.size() + group_size(ops, at, holes));
     for (std::size_t i = at + 1;;) {
         const Op& o = ops[i++];
         switch (o.kind) {
@@ -211,7 +212,7 @@ std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializ
             }
             case OP_OPEN: {
                 TokenStream inner;
-                i = fill(ops, i - 1, inner, holes, span, true);
+                i = fill(ops, i - 1, inner, holes, span);
                 TokenTree& t = out.trees.emplace_back();
                 t.kind = TokenKind::Group;
                 t.delim = delimiter(o.ch);
@@ -227,8 +228,7 @@ std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializ
 
 void quote_into(TokenStream& out, const char* tmpl, std::initializer_list<Hole> holes, Span span) {
     Ops scratch;
-    // Exact room for a fresh stream; one appended to again and again grows by doubling.
-    fill(lexed(tmpl, scratch), 0, out, holes, span, out.empty());
+    fill(lexed(tmpl, scratch), 0, out, holes, span);
 }
 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes, Span span) {

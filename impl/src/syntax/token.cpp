@@ -34,8 +34,8 @@ void TokenStream::append(TokenStream&& other) {
         trees = std::move(other.trees);
         return;
     }
-    // Plain pushes, not an exact reserve: streams grow by many small appends, and
-    // reserving the exact size each time would copy the whole stream every time.
+    // One reallocation at most: reserve at least doubles, so many small appends stay linear.
+    trees.reserve(trees.size() + other.size());
     for (auto& t : other.trees) trees.push_back(std::move(t));
 }
 
