@@ -119,7 +119,7 @@ void lex(const char* p, Ops& ops) {
 // thread lexes each one once. Past three quarters full the table stops taking new ones
 // and the rest are lexed per call, as before.
 struct Lexed {
-    const char* tmpl;
+    const char* tmpl = nullptr;
     Ops ops;
 };
 constexpr std::size_t SLOTS = 256;
