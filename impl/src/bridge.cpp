@@ -1,5 +1,7 @@
 #include "bridge.hpp"
 
+#include <cstring>
+
 namespace faultline {
 namespace {
 
@@ -28,26 +30,54 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    std::string text() {
+    void text(std::string& out) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
             at = end;
-            return {};
+            return;
         }
-        std::string s(reinterpret_cast<const char*>(at), n);
+        out.assign(reinterpret_cast<const char*>(at), n);
         at += n;
-        return s;
     }
 };
 
-void put_u32(Vec<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// The output walk, shared by the pass that sizes the buffer and the pass that fills it:
+// the next tree in document order, or null once a stream (group contents or the whole
+// output) has ended, which the encoding marks with an end tag.
+struct TreeWalk {
+    struct Frame {
+        const TokenTree* at;
+        const TokenTree* end;
+    };
+    Vec<Frame> stack;
+
+    explicit TreeWalk(const TokenStream& stream) { stack.push_back(Frame{stream.trees.begin(), stream.trees.end()}); }
+    bool done() const { return stack.empty(); }
+    const TokenTree* next() {
+        Frame& top = stack.back();
+        if (top.at == top.end) {
+            stack.pop_back();
+            return nullptr;
+        }
+        const TokenTree* t = top.at++;
+        if (t->is_group()) stack.push_back(Frame{t->stream().trees.begin(), t->stream().trees.end()});
+        return t;
+    }
+};
+
+std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+    return out + 4;
 }
 
-void put_text(Vec<std::uint8_t>& out, const std::string& s) {
-    put_u32(out, static_cast<std::uint32_t>(s.size()));
-    out.append(s.begin(), s.end());
+std::uint8_t* put_text(std::uint8_t* out, const std::string& s) {
+    out = put_u32(out, static_cast<std::uint32_t>(s.size()));
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    return out + s.size();
 }
 
 }  // namespace
@@ -65,22 +95,28 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         if (r.failed) break;
         TokenStream& top = stack.back().stream;
         switch (tag) {
+            // Each tree is built in its place in the stream, not moved there.
             case TAG_IDENT: {
-                Span span = r.u32();
-                bool raw = r.byte() != 0;
-                top.push(make_ident(r.text(), span, raw));
+                TokenTree& t = top.trees.emplace_back();
+                t.kind = TokenKind::Ident;
+                t.span = r.u32();
+                t.raw = r.byte() != 0;
+                r.text(t.text);
                 break;
             }
             case TAG_PUNCT: {
-                Span span = r.u32();
-                char ch = static_cast<char>(r.byte());
-                Spacing spacing = r.byte() ? Spacing::Joint : Spacing::Alone;
-                top.push(make_punct(ch, spacing, span));
+                TokenTree& t = top.trees.emplace_back();
+                t.kind = TokenKind::Punct;
+                t.span = r.u32();
+                t.ch = static_cast<char>(r.byte());
+                t.spacing = r.byte() ? Spacing::Joint : Spacing::Alone;
                 break;
             }
             case TAG_LITERAL: {
-                Span span = r.u32();
-                top.push(make_literal(r.text(), span));
+                TokenTree& t = top.trees.emplace_back();
+                t.kind = TokenKind::Literal;
+                t.span = r.u32();
+                r.text(t.text);
                 break;
             }
             case TAG_GROUP: {
@@ -110,49 +146,66 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
-    Vec<std::uint8_t> out;
-    struct Frame {
-        const TokenStream* stream;
-        std::size_t next;
-    };
-    Vec<Frame> stack{{&stream, 0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next == top.stream->size()) {
-            out.push_back(TAG_END);
-            stack.pop_back();
+std::size_t encoded_size(const TokenStream& stream) {
+    std::size_t n = 0;
+    for (TreeWalk walk(stream); !walk.done();) {
+        const TokenTree* t = walk.next();
+        if (!t) {
+            n += 1;
             continue;
         }
-        const TokenTree& t = top.stream->trees[top.next++];
-        switch (t.kind) {
+        switch (t->kind) {
+            case TokenKind::Ident: n += 10 + t->text.size(); break;
+            case TokenKind::Punct: n += 7; break;
+            case TokenKind::Literal: n += 9 + t->text.size(); break;
+            case TokenKind::Group: n += 14; break;
+        }
+    }
+    return n;
+}
+
+void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
+    for (TreeWalk walk(stream); !walk.done();) {
+        const TokenTree* t = walk.next();
+        if (!t) {
+            *out++ = TAG_END;
+            continue;
+        }
+        switch (t->kind) {
             case TokenKind::Ident:
-                out.push_back(TAG_IDENT);
-                put_u32(out, t.span);
-                out.push_back(t.raw ? 1 : 0);
-                put_text(out, t.text);
+                *out++ = TAG_IDENT;
+                out = put_u32(out, t->span);
+                *out++ = t->raw ? 1 : 0;
+                out = put_text(out, t->text);
                 break;
             case TokenKind::Punct:
-                out.push_back(TAG_PUNCT);
-                put_u32(out, t.span);
-                out.push_back(static_cast<std::uint8_t>(t.ch));
-                out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
+                *out++ = TAG_PUNCT;
+                out = put_u32(out, t->span);
+                *out++ = static_cast<std::uint8_t>(t->ch);
+                *out++ = t->spacing == Spacing::Joint ? 1 : 0;
                 break;
             case TokenKind::Literal:
-                out.push_back(TAG_LITERAL);
-                put_u32(out, t.span);
-                put_text(out, t.text);
+                *out++ = TAG_LITERAL;
+                out = put_u32(out, t->span);
+                out = put_text(out, t->text);
                 break;
             case TokenKind::Group:
-                out.push_back(TAG_GROUP);
-                out.push_back(static_cast<std::uint8_t>(t.delim));
-                put_u32(out, t.span);
-                put_u32(out, t.open);
-                put_u32(out, t.close);
-                stack.push_back(Frame{&t.stream(), 0});
+                *out++ = TAG_GROUP;
+                *out++ = static_cast<std::uint8_t>(t->delim);
+                out = put_u32(out, t->span);
+                out = put_u32(out, t->open);
+                out = put_u32(out, t->close);
                 break;
         }
     }
+}
+
+Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
+    std::size_t n = encoded_size(stream);
+    std::uint8_t* bytes = static_cast<std::uint8_t*>(::operator new(n));
+    encode_tokens(stream, bytes);
+    Vec<std::uint8_t> out(bytes, bytes + n);
+    ::operator delete(bytes);
     return out;
 }
 

@@ -48,6 +48,16 @@ TokenStream expand_bytes(const std::uint8_t* input, std::size_t length) {
     return derive(parsed.value());
 }
 
+int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
+    std::size_t n = encoded_size(tokens);
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n));
+    if (!buffer) return 2;
+    encode_tokens(tokens, buffer);
+    *output = buffer;
+    *output_len = n;
+    return 0;
+}
+
 int hand_out(const Vec<std::uint8_t>& bytes, std::uint8_t** output, std::size_t* output_len) {
     auto* buffer = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
     if (!buffer) return 2;
@@ -75,7 +85,7 @@ extern "C" int faultline_derive_error(const std::uint8_t* input, std::size_t inp
         TokenStream result = expand_bytes(input, input_len);
         std::string why;
         if (!output_is_valid(result, why)) return hand_out_message(why.c_str(), output, output_len);
-        return hand_out(encode_tokens(result), output, output_len);
+        return hand_out(result, output, output_len);
     } catch (const std::bad_alloc&) {
         return hand_out_message("internal error: out of memory in the derive", output, output_len);
     } catch (const std::exception& e) {

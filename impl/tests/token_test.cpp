@@ -157,6 +157,33 @@ TEST(TokenIdents, KeywordsAndOrdinaryIdentifiers) {
     EXPECT_FALSE(is_ordinary_ident(make_punct('+')));
 }
 
+TEST(TokenIdents, EveryReservedWordAndItsNearMisses) {
+    const std::vector<std::string> keywords = {
+        "_",      "abstract", "as",     "async",    "await",  "become", "box",     "break",   "const",
+        "continue", "crate",  "do",     "dyn",      "else",   "enum",   "extern",  "false",   "final",
+        "fn",     "for",      "if",     "impl",     "in",     "let",    "loop",    "macro",   "match",
+        "mod",    "move",     "mut",    "override", "priv",   "pub",    "ref",     "return",  "Self",
+        "self",   "static",   "struct", "super",    "trait",  "true",   "try",     "type",    "typeof",
+        "unsafe", "unsized",  "use",    "virtual",  "where",  "while",  "yield",
+    };
+    auto listed = [&](const std::string& w) {
+        for (const auto& k : keywords)
+            if (k == w) return true;
+        return false;
+    };
+    for (const auto& k : keywords) {
+        EXPECT_TRUE(is_keyword(k)) << k;
+        // One letter short, one too many, a changed first or last letter, two joined.
+        std::string first = k, last = k;
+        first[0] = first[0] == 'x' ? 'y' : 'x';
+        last.back() = last.back() == 'x' ? 'y' : 'x';
+        for (const std::string& w : {k.substr(0, k.size() - 1), k + "s", "_" + k, first, last, k + k, k + "_"})
+            EXPECT_EQ(is_keyword(w), listed(w)) << w;
+    }
+    for (const char* w : {"", "union", "macro_rules", "auto", "safe", "raw", "SELF", "Super", "r#type", "selfs", "abstracto"})
+        EXPECT_FALSE(is_keyword(w)) << w;
+}
+
 TEST(TokenIdents, ValidIdentifierTexts) {
     struct Case {
         const char* text;

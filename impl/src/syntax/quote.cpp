@@ -2,6 +2,9 @@
 
 #include "syntax/chars.hpp"
 
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,73 +13,222 @@ namespace {
 
 bool is_punct_char(char c) { return c != 0 && std::strchr("+-*/%^!&|=<>@.,;:#$?~'", c) != nullptr; }
 
-struct TemplateReader {
-    const char* p;
-    std::initializer_list<Hole> holes;
-    Span span;
+// A template read once into a flat list: the whole template is one OPEN ... CLOSE pair,
+// and each group another, so filling one in walks the list and never rereads the text.
+enum OpKind : std::uint8_t { OP_IDENT, OP_LITERAL, OP_PUNCT, OP_OPEN, OP_CLOSE, OP_HOLE };
 
-    const Hole& hole(const std::string& name) {
-        for (const Hole& h : holes)
-            if (name == h.name) return h;
-        // Templates are the engine's own text: a missing hole is a bug in the engine.
-        throw std::logic_error("internal error: template hole $" + name + " is not filled");
+struct Op {
+    OpKind kind;
+    char ch;                  // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
+    bool joint;               // PUNCT
+    std::uint32_t len;        // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
+    std::uint32_t holes;      // OPEN: holes directly inside
+    const char* text;         // IDENT, LITERAL, HOLE: into the template text
+};
+
+constexpr int MAX_NESTING = 64;
+
+Op op(OpKind kind, const char* text = nullptr, std::uint32_t len = 0) { return Op{kind, 0, false, len, 0, text}; }
+
+// A plain buffer rather than an array template: Op is trivially copyable.
+struct Ops {
+    Op* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    Ops() = default;
+    Ops(const Ops&) = delete;
+    Ops& operator=(const Ops&) = delete;
+    ~Ops() { std::free(data); }
+    Op& operator[](std::size_t i) { return data[i]; }
+    void push_back(const Op& o) {
+        if (size == capacity) {
+            std::size_t n = capacity ? 2 * capacity : 64;
+            void* fresh = std::realloc(data, n * sizeof(Op));
+            if (!fresh) throw std::bad_alloc();
+            data = static_cast<Op*>(fresh);
+            capacity = n;
+        }
+        data[size++] = o;
     }
+};
 
-    // Reads until the closing delimiter `close` (0 for the end of the template).
-    void read(TokenStream& out, char close) {
-        for (;;) {
-            while (*p == ' ' || *p == '\n' || *p == '\t') ++p;
-            char c = *p;
-            if (c == close) {
-                if (c) ++p;
-                return;
+void lex(const char* p, Ops& ops) {
+    std::size_t open[MAX_NESTING];  // index of each open group's OPEN
+    char close[MAX_NESTING];
+    int depth = 0;
+    open[0] = ops.size;
+    close[0] = 0;
+    ops.push_back(op(OP_OPEN));
+    for (;;) {
+        while (*p == ' ' || *p == '\n' || *p == '\t') ++p;
+        char c = *p;
+        if (c == close[depth]) {
+            ops.push_back(op(OP_CLOSE));
+            if (depth == 0) return;
+            ++p;
+            --depth;
+            continue;
+        }
+        if (c == 0) throw std::logic_error("internal error: unbalanced template");
+        Op& parent = ops[open[depth]];
+        if (c == '$' && is_ascii_ident_start(p[1])) {
+            const char* s = ++p;
+            while (is_ascii_ident_continue(*p)) ++p;
+            ++parent.holes;
+            ops.push_back(op(OP_HOLE, s, static_cast<std::uint32_t>(p - s)));
+            continue;
+        }
+        ++parent.len;
+        if (is_ascii_ident_start(c)) {
+            const char* s = p;
+            while (is_ascii_ident_continue(*p)) ++p;
+            ops.push_back(op(OP_IDENT, s, static_cast<std::uint32_t>(p - s)));
+        } else if (is_digit(c)) {
+            const char* s = p;
+            while (is_ascii_ident_continue(*p)) ++p;
+            ops.push_back(op(OP_LITERAL, s, static_cast<std::uint32_t>(p - s)));
+        } else if (c == '"') {
+            const char* s = p++;
+            while (*p && *p != '"') p += (*p == '\\' && p[1]) ? 2 : 1;
+            if (*p) ++p;
+            ops.push_back(op(OP_LITERAL, s, static_cast<std::uint32_t>(p - s)));
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++p;
+            if (++depth == MAX_NESTING) throw std::logic_error("internal error: template nested too deeply");
+            open[depth] = ops.size;
+            close[depth] = c == '(' ? ')' : c == '{' ? '}' : ']';
+            Op o = op(OP_OPEN);
+            o.ch = c;
+            ops.push_back(o);
+        } else if (is_punct_char(c)) {
+            ++p;
+            Op o = op(OP_PUNCT);
+            o.ch = c;
+            // Joint when the next character continues the operator, or for the `'` of a lifetime.
+            // A `$` that opens a hole is not an operator character.
+            o.joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ascii_ident_start(p[1])));
+            ops.push_back(o);
+        } else {
+            throw std::logic_error(std::string("internal error: bad template character ") + c);
+        }
+    }
+}
+
+// Templates are the engine's own string literals, so a template's address names it: each
+// thread lexes each one once. Past three quarters full the table stops taking new ones
+// and the rest are lexed per call, as before.
+struct Lexed {
+    const char* tmpl = nullptr;
+    Ops ops;
+};
+constexpr std::size_t SLOTS = 256;
+struct Cache {
+    Lexed slots[SLOTS];
+    std::size_t used = 0;
+};
+thread_local Cache cache;
+
+const Op* lexed(const char* tmpl, Ops& scratch) {
+    Cache& c = cache;
+    std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(tmpl) * 0x9E3779B97F4A7C15ull) >> 56);
+    for (;; i = (i + 1) % SLOTS) {
+        Lexed& slot = c.slots[i];
+        if (slot.tmpl == tmpl) return slot.ops.data;
+        if (slot.tmpl) continue;
+        if (4 * c.used >= 3 * SLOTS) break;
+        slot.ops.size = 0;
+        lex(tmpl, slot.ops);
+        slot.tmpl = tmpl;
+        ++c.used;
+        return slot.ops.data;
+    }
+    lex(tmpl, scratch);
+    return scratch.data;
+}
+
+const Hole& find_hole(std::initializer_list<Hole> holes, const Op& o) {
+    for (const Hole& h : holes)
+        if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) return h;
+    // Templates are the engine's own text: a missing hole is a bug in the engine.
+    throw std::logic_error("internal error: template hole $" + std::string(o.text, o.len) + " is not filled");
+}
+
+// The trees the group opened at `ops[at]` holds directly, holes' contents counted.
+std::size_t group_size(const Op* ops, std::size_t at, std::initializer_list<Hole> holes) {
+    std::size_t n = ops[at].len;
+    if (ops[at].holes == 0) return n;
+    int depth = 0;
+    for (std::size_t i = at + 1;; ++i) {
+        const Op& o = ops[i];
+        if (o.kind == OP_OPEN) {
+            ++depth;
+        } else if (o.kind == OP_CLOSE) {
+            if (depth-- == 0) return n;
+        } else if (o.kind == OP_HOLE && depth == 0) {
+            const Hole& h = find_hole(holes, o);
+            n += h.stream ? h.stream->size() : 1;
+        }
+    }
+}
+
+Delimiter delimiter(char open) {
+    return open == '(' ? Delimiter::Parenthesis : open == '{' ? Delimiter::Brace : Delimiter::Bracket;
+}
+
+// Fills in the group opened at `ops[at]` into `out`, with room made first (reserve at
+// least doubles, so a stream quoted into again and again stays linear); returns the
+// index after its CLOSE. Recursion follows the template's own nesting, which the
+// engine's text bounds.
+std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializer_list<Hole> holes, Span span) {
+    out.trees.reserve(out.size() + group_size(ops, at, holes));
+    for (std::size_t i = at + 1;;) {
+        const Op& o = ops[i++];
+        switch (o.kind) {
+            case OP_CLOSE: return i;
+            case OP_IDENT:
+            case OP_LITERAL: {
+                TokenTree& t = out.trees.emplace_back();
+                t.kind = o.kind == OP_IDENT ? TokenKind::Ident : TokenKind::Literal;
+                t.text.assign(o.text, o.len);
+                t.span = span;
+                break;
             }
-            if (c == 0) throw std::logic_error("internal error: unbalanced template");
-            if (c == '$' && is_ascii_ident_start(p[1])) {
-                const char* s = ++p;
-                while (is_ascii_ident_continue(*p)) ++p;
-                const Hole& h = hole(std::string(s, p));
+            case OP_PUNCT: {
+                TokenTree& t = out.trees.emplace_back();
+                t.kind = TokenKind::Punct;
+                t.ch = o.ch;
+                t.spacing = o.joint ? Spacing::Joint : Spacing::Alone;
+                t.span = span;
+                break;
+            }
+            case OP_HOLE: {
+                const Hole& h = find_hole(holes, o);
                 if (h.stream)
                     out.append(*h.stream);
                 else
                     out.push(*h.tree);
-            } else if (is_ascii_ident_start(c)) {
-                const char* s = p;
-                while (is_ascii_ident_continue(*p)) ++p;
-                out.push(make_ident(std::string(s, p), span));
-            } else if (is_digit(c)) {
-                const char* s = p;
-                while (is_ascii_ident_continue(*p)) ++p;
-                out.push(make_literal(std::string(s, p), span));
-            } else if (c == '"') {
-                const char* s = p++;
-                while (*p && *p != '"') p += (*p == '\\' && p[1]) ? 2 : 1;
-                if (*p) ++p;
-                out.push(make_literal(std::string(s, p), span));
-            } else if (c == '(' || c == '{' || c == '[') {
-                ++p;
+                break;
+            }
+            case OP_OPEN: {
                 TokenStream inner;
-                read(inner, c == '(' ? ')' : c == '{' ? '}' : ']');
-                Delimiter d = c == '(' ? Delimiter::Parenthesis : c == '{' ? Delimiter::Brace : Delimiter::Bracket;
-                out.push(make_group(d, std::move(inner), span));
-            } else if (is_punct_char(c)) {
-                ++p;
-                // Joint when the next character continues the operator, or for the `'` of a lifetime.
-                // A `$` that opens a hole is not an operator character.
-                bool joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ascii_ident_start(p[1])));
-                out.push(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
-            } else {
-                throw std::logic_error(std::string("internal error: bad template character ") + c);
+                i = fill(ops, i - 1, inner, holes, span);
+                TokenTree& t = out.trees.emplace_back();
+                t.kind = TokenKind::Group;
+                t.delim = delimiter(o.ch);
+                t.span = t.open = t.close = span;
+                t.inner = make_rc<const TokenStream>(std::move(inner));
+                break;
             }
         }
     }
-};
+}
 
 }  // namespace
 
 void quote_into(TokenStream& out, const char* tmpl, std::initializer_list<Hole> holes, Span span) {
-    TemplateReader reader{tmpl, holes, span};
-    reader.read(out, 0);
+    Ops scratch;
+    fill(lexed(tmpl, scratch), 0, out, holes, span);
 }
 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes, Span span) {

@@ -3,7 +3,8 @@
 //
 //     quote("impl $IMPL std::error::Error for $TY {}", {{"IMPL", g}, {"TY", name}})
 //
-// Template tokens take the span given; hole tokens keep their own.
+// Template tokens take the span given; hole tokens keep their own. A template is a string
+// literal: each thread reads one once and keys what it read by the literal's address.
 #pragma once
 
 #include <initializer_list>

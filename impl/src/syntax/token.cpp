@@ -34,8 +34,8 @@ void TokenStream::append(TokenStream&& other) {
         trees = std::move(other.trees);
         return;
     }
-    // Plain pushes, not an exact reserve: streams grow by many small appends, and
-    // reserving the exact size each time would copy the whole stream every time.
+    // One reallocation at most: reserve at least doubles, so many small appends stay linear.
+    trees.reserve(trees.size() + other.size());
     for (auto& t : other.trees) trees.push_back(std::move(t));
 }
 
@@ -174,12 +174,18 @@ void print(const TokenTree* first, std::size_t count, std::string& out) {
     }
 }
 
-const char* const KEYWORDS[] = {
-    "_",      "abstract", "as",      "async", "await",   "become", "box",   "break", "const",    "continue", "crate",
-    "do",     "dyn",      "else",    "enum",  "extern",  "false",  "final", "fn",    "for",      "if",       "impl",
-    "in",     "let",      "loop",    "macro", "match",   "mod",    "move",  "mut",   "override", "priv",     "pub",
-    "ref",    "return",   "Self",    "self",  "static",  "struct", "super", "trait", "true",     "try",      "type",
-    "typeof", "unsafe",   "unsized", "use",   "virtual", "where",  "while", "yield",
+// The reserved words by length, each run of a length's words in one string: a word is
+// compared only with the few of its own length. Every identifier the parser meets asks.
+const char* const KEYWORDS_BY_LENGTH[] = {
+    "",
+    "_",
+    "asdofnifin",
+    "boxdynforletmodmutpubreftryuse",
+    "elseenumimplloopmoveprivSelfselftruetype",
+    "asyncawaitbreakconstcratefalsefinalmacromatchsupertraitwherewhileyield",
+    "becomeexternreturnstaticstructtypeofunsafe",
+    "unsizedvirtual",
+    "abstractcontinueoverride",
 };
 
 }  // namespace
@@ -197,8 +203,11 @@ std::string to_text(const TokenTree& tree) {
 }
 
 bool is_keyword(const std::string& text) {
-    for (const char* k : KEYWORDS)
-        if (text == k) return true;
+    std::size_t n = text.size();
+    if (n == 0 || n >= sizeof(KEYWORDS_BY_LENGTH) / sizeof(KEYWORDS_BY_LENGTH[0])) return false;
+    const char* c = text.data();
+    for (const char* k = KEYWORDS_BY_LENGTH[n]; *k; k += n)
+        if (*k == *c && std::memcmp(k, c, n) == 0) return true;
     return false;
 }
 

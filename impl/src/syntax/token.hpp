@@ -66,7 +66,11 @@ struct TokenStream {
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
     void push(TokenTree tree) { trees.push_back(std::move(tree)); }
-    void append(const TokenStream& other) { trees.append(other.trees.begin(), other.trees.end()); }
+    // Room first: reserve at least doubles, so appending again and again stays linear.
+    void append(const TokenStream& other) {
+        trees.reserve(trees.size() + other.size());
+        trees.append(other.trees.begin(), other.trees.end());
+    }
     void append(TokenStream&& other);
 };
 
