@@ -6,6 +6,8 @@
 //   valgrind --tool=callgrind --toggle-collect=faultline_derive_error build/bench/bench_entry 50
 // and divide the instructions collected by 8 x the rounds (400 here). Without valgrind it
 // prints the time per derive.
+#include "entry.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <cstring>
 
 #include "bridge.hpp"
-#include "entry.hpp"
 #include "testkit.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include "syntax/opt.hpp"
 
 #include "attr.hpp"
+#include "syntax/opt.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"
 

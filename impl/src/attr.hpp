@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstddef>
-#include "syntax/opt.hpp"
 #include <string>
 #include <utility>
 
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
 #include "syntax/cursor.hpp"
+#include "syntax/opt.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"

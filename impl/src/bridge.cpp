@@ -25,8 +25,8 @@ struct ByteReader {
             at = end;
             return 0;
         }
-        std::uint32_t v = std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-                          std::uint32_t(at[3]) << 24;
+        std::uint32_t v =
+            std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
         at += 4;
         return v;
     }
@@ -155,10 +155,18 @@ std::size_t encoded_size(const TokenStream& stream) {
             continue;
         }
         switch (t->kind) {
-            case TokenKind::Ident: n += 10 + t->text.size(); break;
-            case TokenKind::Punct: n += 7; break;
-            case TokenKind::Literal: n += 9 + t->text.size(); break;
-            case TokenKind::Group: n += 14; break;
+            case TokenKind::Ident:
+                n += 10 + t->text.size();
+                break;
+            case TokenKind::Punct:
+                n += 7;
+                break;
+            case TokenKind::Literal:
+                n += 9 + t->text.size();
+                break;
+            case TokenKind::Group:
+                n += 14;
+                break;
         }
     }
     return n;

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <string>
-#include "syntax/vec.hpp"
 
 #include "syntax/result.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include "syntax/opt.hpp"
 #include <string>
 #include <string_view>
 
 #include "ast.hpp"
 #include "syntax/chars.hpp"
 #include "syntax/cursor.hpp"
+#include "syntax/opt.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {

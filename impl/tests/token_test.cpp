@@ -159,12 +159,12 @@ TEST(TokenIdents, KeywordsAndOrdinaryIdentifiers) {
 
 TEST(TokenIdents, EveryReservedWordAndItsNearMisses) {
     const std::vector<std::string> keywords = {
-        "_",      "abstract", "as",     "async",    "await",  "become", "box",     "break",   "const",
-        "continue", "crate",  "do",     "dyn",      "else",   "enum",   "extern",  "false",   "final",
-        "fn",     "for",      "if",     "impl",     "in",     "let",    "loop",    "macro",   "match",
-        "mod",    "move",     "mut",    "override", "priv",   "pub",    "ref",     "return",  "Self",
-        "self",   "static",   "struct", "super",    "trait",  "true",   "try",     "type",    "typeof",
-        "unsafe", "unsized",  "use",    "virtual",  "where",  "while",  "yield",
+        "_",        "abstract", "as",     "async",    "await", "become", "box",    "break",  "const",
+        "continue", "crate",    "do",     "dyn",      "else",  "enum",   "extern", "false",  "final",
+        "fn",       "for",      "if",     "impl",     "in",    "let",    "loop",   "macro",  "match",
+        "mod",      "move",     "mut",    "override", "priv",  "pub",    "ref",    "return", "Self",
+        "self",     "static",   "struct", "super",    "trait", "true",   "try",    "type",   "typeof",
+        "unsafe",   "unsized",  "use",    "virtual",  "where", "while",  "yield",
     };
     auto listed = [&](const std::string& w) {
         for (const auto& k : keywords)
@@ -180,7 +180,8 @@ TEST(TokenIdents, EveryReservedWordAndItsNearMisses) {
         for (const std::string& w : {k.substr(0, k.size() - 1), k + "s", "_" + k, first, last, k + k, k + "_"})
             EXPECT_EQ(is_keyword(w), listed(w)) << w;
     }
-    for (const char* w : {"", "union", "macro_rules", "auto", "safe", "raw", "SELF", "Super", "r#type", "selfs", "abstracto"})
+    for (const char* w :
+         {"", "union", "macro_rules", "auto", "safe", "raw", "SELF", "Super", "r#type", "selfs", "abstracto"})
         EXPECT_FALSE(is_keyword(w)) << w;
 }
 

@@ -4,11 +4,11 @@
 
 #include <initializer_list>
 #include <utility>
-#include "syntax/vec.hpp"
 
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
+#include "syntax/vec.hpp"
 
 // Keeps a function's frame off the recursive path of its caller.
 #if defined(__GNUC__) || defined(__clang__)

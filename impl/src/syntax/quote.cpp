@@ -1,12 +1,12 @@
 #include "syntax/quote.hpp"
 
-#include "syntax/chars.hpp"
-
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+
+#include "syntax/chars.hpp"
 
 namespace faultline {
 namespace {
@@ -19,11 +19,11 @@ enum OpKind : std::uint8_t { OP_IDENT, OP_LITERAL, OP_PUNCT, OP_OPEN, OP_CLOSE, 
 
 struct Op {
     OpKind kind;
-    char ch;                  // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
-    bool joint;               // PUNCT
-    std::uint32_t len;        // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
-    std::uint32_t holes;      // OPEN: holes directly inside
-    const char* text;         // IDENT, LITERAL, HOLE: into the template text
+    char ch;              // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
+    bool joint;           // PUNCT
+    std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
+    std::uint32_t holes;  // OPEN: holes directly inside
+    const char* text;     // IDENT, LITERAL, HOLE: into the template text
 };
 
 constexpr int MAX_NESTING = 64;
@@ -185,7 +185,8 @@ std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializ
     for (std::size_t i = at + 1;;) {
         const Op& o = ops[i++];
         switch (o.kind) {
-            case OP_CLOSE: return i;
+            case OP_CLOSE:
+                return i;
             case OP_IDENT:
             case OP_LITERAL: {
                 TokenTree& t = out.trees.emplace_back();

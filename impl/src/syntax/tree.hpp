@@ -4,9 +4,9 @@
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 #pragma once
 
-#include "syntax/opt.hpp"
 #include <string>
 
+#include "syntax/opt.hpp"
 #include "syntax/rc.hpp"
 #include "syntax/token.hpp"
 #include "syntax/token_slice.hpp"
@@ -158,10 +158,10 @@ struct GenericParam {
     TokenStream name;           // `'a`, `T`, `N`
     TokenStream default_value;  // after `=`; empty when none
     Vec<Attribute> attrs;
-    TokenStream bounds;              // after `:` (lifetime and type parameters); empty when none
+    TokenStream bounds;    // after `:` (lifetime and type parameters); empty when none
     Opt<Type> const_type;  // Const: the type after `:`
     Opt<TokenTree> comma;  // the `,` written after the parameter
-    NodeSpan span;                   // attributes through the default
+    NodeSpan span;         // attributes through the default
 };
 
 struct WherePredicate {
