@@ -61,19 +61,10 @@ TokenStream plug(const TokenStream& source, const TokenStream& fill) {
 
 std::size_t depth_of(const TokenStream& stream) {
     std::size_t deepest = 0;
-    Vec<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second == top.first->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TokenTree& t = top.first->trees[top.second++];
-        if (t.is_group()) {
-            stack.push_back({&t.stream(), 0});
-            if (stack.size() - 1 > deepest) deepest = stack.size() - 1;
-        }
-    }
+    testkit::walk_trees(stream, [&deepest](const TokenTree& t, std::size_t depth) {
+        if (t.is_group() && depth + 1 > deepest) deepest = depth + 1;
+        return true;
+    });
     return deepest;
 }
 

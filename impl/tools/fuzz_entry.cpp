@@ -75,18 +75,8 @@ bool expand(const std::uint8_t* data, std::size_t size, Expanded& out) {
 // compiler would never send is not the derive's to survive.
 bool compiler_could_send(const faultline::TokenStream& tokens) {
     using namespace faultline;
-    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&tokens, 0}};
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second == top.first->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TokenTree& t = top.first->trees[top.second++];
-        if (t.is_ident() && !is_valid_ident(t.text, t.raw)) return false;
-        if (t.is_group()) stack.push_back({&t.stream(), 0});
-    }
-    return true;
+    return testkit::walk_trees(
+        tokens, [](const TokenTree& t, std::size_t) { return !t.is_ident() || is_valid_ident(t.text, t.raw); });
 }
 
 // `::core::compile_error!` at the top level of the output, where only the derive puts it.

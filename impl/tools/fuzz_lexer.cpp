@@ -22,21 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ByteRange>& ranges = lexed.output.ranges;
     for (const ByteRange& r : ranges)
         if (r.begin > r.end || r.end > size) fuzz::fail("a span outside the source");
-    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&lexed.output.tokens, 0}};
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second == top.first->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TokenTree& t = top.first->trees[top.second++];
+    testkit::walk_trees(lexed.output.tokens, [&ranges](const TokenTree& t, std::size_t) {
         if (t.span == CALL_SITE || t.span >= ranges.size()) fuzz::fail("a token without its own span");
         if (t.is_group()) {
             if (t.open >= ranges.size() || t.close >= ranges.size()) fuzz::fail("a delimiter without its span");
             if (ranges[t.open].begin > ranges[t.close].begin) fuzz::fail("a group closed before it opens");
-            stack.push_back({&t.stream(), 0});  // `top` is stale now
         }
-    }
+        return true;
+    });
     LexResult again = lex(fuzz::print_for_lexer(lexed.output.tokens));
     if (!again.ok) fuzz::fail("the printed tokens do not lex: " + again.message);
     std::string why;

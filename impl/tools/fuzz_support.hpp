@@ -13,6 +13,7 @@
 #include "bridge.hpp"
 #include "lexer.hpp"
 #include "syntax/token.hpp"
+#include "testkit.hpp"
 
 namespace faultline {
 namespace fuzz {

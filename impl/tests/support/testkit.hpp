@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "lexer.hpp"
 #include "syntax/token.hpp"
@@ -30,6 +31,25 @@ struct Source {
     // The source text from the start of `first` to the end of `last`.
     std::string slice(Span first, Span last) const;
 };
+
+// Visits every tree of `stream`, depth first, with its nesting depth (0 at the top),
+// without recursing: the tests and fuzz targets walk streams nested a million deep.
+// Stops at the first tree for which `visit` returns false, and says whether it did not.
+template <typename Visit>
+bool walk_trees(const TokenStream& stream, Visit visit) {
+    Vec<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second == top.first->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TokenTree& t = top.first->trees[top.second++];
+        if (!visit(t, stack.size() - 1)) return false;
+        if (t.is_group()) stack.push_back({&t.stream(), 0});  // `top` is stale now
+    }
+    return true;
+}
 
 }  // namespace testkit
 }  // namespace faultline
