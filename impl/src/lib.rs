@@ -318,7 +318,7 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 let Some((start, delimiter, span)) = open.pop() else {
                     return trees.into_iter().collect();
                 };
-                let inner: TokenStream = trees.split_off(start).into_iter().collect();
+                let inner: TokenStream = trees.drain(start..).collect();
                 let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 trees.push(TokenTree::Group(group));
