@@ -281,10 +281,12 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 at += 10 + len;
             }
             TAG_PUNCT => {
-                let span = span_at(b, at + 1, spans);
                 let spacing = if b[at + 6] != 0 { Spacing::Joint } else { Spacing::Alone };
                 let mut punct = Punct::new(b[at + 5] as char, spacing);
-                punct.set_span(span);
+                // A new punct has the call site's span, which most of the output's have.
+                if b[at + 1] | b[at + 2] | b[at + 3] | b[at + 4] != 0 {
+                    punct.set_span(span_at(b, at + 1, spans));
+                }
                 trees.push(TokenTree::Punct(punct));
                 at += 7;
             }
