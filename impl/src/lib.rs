@@ -96,11 +96,8 @@ impl Encoder {
         let start = self.len;
         use std::fmt::Write;
         write!(self, "{token}").expect("a token prints");
-        let len = self.len - start;
-        if len >= 1 << 32 {
-            panic!("a token longer than 4 GiB");
-        }
-        put_u32(self.bytes.as_mut_slice(), len_at, len as u32);
+        let Ok(len) = u32::try_from(self.len - start) else { panic!("a token longer than 4 GiB") };
+        put_u32(self.bytes.as_mut_slice(), len_at, len);
         start
     }
 
