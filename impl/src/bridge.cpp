@@ -2,6 +2,14 @@
 
 #include <cstring>
 
+// The output walk runs once per emitted tree, twice over; at the engine's -Og each of its
+// small steps would otherwise be a call.
+#if defined(__GNUC__) || defined(__clang__)
+#define FL_BRIDGE_STEP __attribute__((always_inline)) inline
+#else
+#define FL_BRIDGE_STEP inline
+#endif
+
 namespace faultline {
 namespace {
 
@@ -54,7 +62,7 @@ struct TreeWalk {
 
     explicit TreeWalk(const TokenStream& stream) { stack.push_back(Frame{stream.trees.begin(), stream.trees.end()}); }
     bool done() const { return stack.empty(); }
-    const TokenTree* next() {
+    FL_BRIDGE_STEP const TokenTree* next() {
         Frame& top = stack.back();
         if (top.at == top.end) {
             stack.pop_back();
@@ -66,7 +74,7 @@ struct TreeWalk {
     }
 };
 
-std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
+FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
     out[0] = static_cast<std::uint8_t>(v);
     out[1] = static_cast<std::uint8_t>(v >> 8);
     out[2] = static_cast<std::uint8_t>(v >> 16);
@@ -74,7 +82,7 @@ std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
     return out + 4;
 }
 
-std::uint8_t* put_text(std::uint8_t* out, const std::string& s) {
+FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const std::string& s) {
     out = put_u32(out, static_cast<std::uint32_t>(s.size()));
     if (!s.empty()) std::memcpy(out, s.data(), s.size());
     return out + s.size();

@@ -29,12 +29,13 @@ const CALL_SITE_HYGIENE: u32 = 0x8000_0000;
 /// a failed derive. Misused attributes are compile errors, not panics.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
-    let mut encoder = Encoder { bytes: Vec::with_capacity(4096), spans: Vec::with_capacity(256) };
+    let mut encoder = Encoder { bytes: vec![0; 4096], len: 0, spans: Vec::with_capacity(256) };
     encoder.spans.push(Span::call_site());
     encoder.stream(input);
-    encoder.bytes.push(TAG_END);
+    let at = encoder.len;
+    encoder.room(1)[at] = TAG_END;
 
-    let (status, output) = call_engine(&encoder.bytes);
+    let (status, output) = call_engine(&encoder.bytes[..at + 1]);
     assert!(status == 0 || !output.is_empty(), "internal error in the faultline derive");
     assert!(status == 0, "{}", String::from_utf8_lossy(&output));
     decode(&output, &encoder.spans)
@@ -59,31 +60,44 @@ fn call_engine(input: &[u8]) -> (i32, Vec<u8>) {
 // of plain slice writes and reads, not a chain of them per byte.
 
 struct Encoder {
+    // Zero-filled ahead of `len` and written by index: at opt-level 0 a store is a few
+    // instructions, where each `extend_from_slice` costs some three hundred.
     bytes: Vec<u8>,
+    len: usize,
     spans: Vec<Span>,
 }
 
 impl Encoder {
-    fn span_index(&mut self, span: Span) -> [u8; 4] {
-        let index = u32::try_from(self.spans.len()).expect("more than 4 billion tokens in one derive input");
+    // The buffer, with room for `n` bytes more at `len`.
+    fn room(&mut self, n: usize) -> &mut [u8] {
+        if self.bytes.len() - self.len < n {
+            let grown = self.bytes.len() * 2 + n;
+            self.bytes.resize(grown, 0);
+        }
+        self.bytes.as_mut_slice()
+    }
+
+    fn span_index(&mut self, span: Span) -> u32 {
+        let index = self.spans.len();
+        // The top bit of an output span is the call-site hygiene flag.
+        if index >= CALL_SITE_HYGIENE as usize {
+            panic!("more than 2 billion tokens in one derive input");
+        }
         self.spans.push(span);
-        index.to_le_bytes()
+        index as u32
     }
 
     // The text as the token prints (no `String` per token), after a length patched in
     // once it is known; returns where the text starts.
     fn text(&mut self, token: &dyn std::fmt::Display) -> usize {
-        let len_at = self.bytes.len();
-        self.bytes.extend_from_slice(&[0; 4]);
-        let start = self.bytes.len();
+        let len_at = self.len;
+        self.room(4);
+        self.len += 4;
+        let start = self.len;
         use std::fmt::Write;
         write!(self, "{token}").expect("a token prints");
-        let len = u32::try_from(self.bytes.len() - start).expect("a token longer than 4 GiB").to_le_bytes();
-        let b = self.bytes.as_mut_slice();
-        b[len_at] = len[0];
-        b[len_at + 1] = len[1];
-        b[len_at + 2] = len[2];
-        b[len_at + 3] = len[3];
+        let Ok(len) = u32::try_from(self.len - start) else { panic!("a token longer than 4 GiB") };
+        put_u32(self.bytes.as_mut_slice(), len_at, len);
         start
     }
 
@@ -95,32 +109,49 @@ impl Encoder {
             let Some(tree) = trees.next() else {
                 open.pop();
                 if !open.is_empty() {
-                    self.bytes.push(TAG_END);
+                    let at = self.len;
+                    self.room(1)[at] = TAG_END;
+                    self.len = at + 1;
                 }
                 continue;
             };
             match tree {
                 TokenTree::Ident(ident) => {
                     let s = self.span_index(ident.span());
-                    self.bytes.extend_from_slice(&[TAG_IDENT, s[0], s[1], s[2], s[3], 0]);
-                    let raw_at = self.bytes.len() - 1;
+                    let at = self.len;
+                    let b = self.room(6);
+                    b[at] = TAG_IDENT;
+                    put_u32(b, at + 1, s);
+                    b[at + 5] = 0;
+                    self.len = at + 6;
                     let start = self.text(&ident);
                     // `r#name` prints with its prefix; the engine takes the name and a flag.
-                    if self.bytes.len() - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
-                        self.bytes.drain(start..start + 2);
-                        let len = u32::try_from(self.bytes.len() - start).unwrap_or(0).to_le_bytes();
-                        self.bytes[raw_at] = 1;
-                        self.bytes[raw_at + 1..raw_at + 5].copy_from_slice(&len);
+                    if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
+                        self.bytes.copy_within(start + 2..self.len, start);
+                        self.len -= 2;
+                        let b = self.bytes.as_mut_slice();
+                        b[at + 5] = 1;
+                        put_u32(b, at + 6, (self.len - start) as u32);
                     }
                 }
                 TokenTree::Punct(punct) => {
                     let s = self.span_index(punct.span());
-                    let joint = u8::from(punct.spacing() == Spacing::Joint);
-                    self.bytes.extend_from_slice(&[TAG_PUNCT, s[0], s[1], s[2], s[3], punct.as_char() as u8, joint]);
+                    let joint = punct.spacing() == Spacing::Joint;
+                    let at = self.len;
+                    let b = self.room(7);
+                    b[at] = TAG_PUNCT;
+                    put_u32(b, at + 1, s);
+                    b[at + 5] = punct.as_char() as u8;
+                    b[at + 6] = joint as u8;
+                    self.len = at + 7;
                 }
                 TokenTree::Literal(literal) => {
                     let s = self.span_index(literal.span());
-                    self.bytes.extend_from_slice(&[TAG_LITERAL, s[0], s[1], s[2], s[3]]);
+                    let at = self.len;
+                    let b = self.room(5);
+                    b[at] = TAG_LITERAL;
+                    put_u32(b, at + 1, s);
+                    self.len = at + 5;
                     self.text(&literal);
                 }
                 TokenTree::Group(group) => {
@@ -133,9 +164,14 @@ impl Encoder {
                     let s = self.span_index(group.span());
                     let o = self.span_index(group.span_open());
                     let c = self.span_index(group.span_close());
-                    self.bytes.extend_from_slice(&[
-                        TAG_GROUP, delimiter, s[0], s[1], s[2], s[3], o[0], o[1], o[2], o[3], c[0], c[1], c[2], c[3],
-                    ]);
+                    let at = self.len;
+                    let b = self.room(14);
+                    b[at] = TAG_GROUP;
+                    b[at + 1] = delimiter;
+                    put_u32(b, at + 2, s);
+                    put_u32(b, at + 6, o);
+                    put_u32(b, at + 10, c);
+                    self.len = at + 14;
                     open.push(group.stream().into_iter());
                 }
             }
@@ -145,9 +181,20 @@ impl Encoder {
 
 impl std::fmt::Write for Encoder {
     fn write_str(&mut self, s: &str) -> std::fmt::Result {
-        self.bytes.extend_from_slice(s.as_bytes());
+        let at = self.len;
+        let end = at + s.len();
+        self.room(s.len())[at..end].copy_from_slice(s.as_bytes());
+        self.len = end;
         Ok(())
     }
+}
+
+#[inline(always)]
+fn put_u32(b: &mut [u8], at: usize, v: u32) {
+    b[at] = v as u8;
+    b[at + 1] = (v >> 8) as u8;
+    b[at + 2] = (v >> 16) as u8;
+    b[at + 3] = (v >> 24) as u8;
 }
 
 #[cold]
@@ -162,10 +209,13 @@ fn bad_literal(text: &str) -> ! {
     panic!("internal error: invalid literal `{text}` in the engine's output")
 }
 
+// Always inlined, with plain casts: at opt-level 0 every call and conversion is a call.
+#[inline(always)]
 fn u32_at(b: &[u8], at: usize) -> u32 {
-    u32::from_le_bytes([b[at], b[at + 1], b[at + 2], b[at + 3]])
+    b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
 }
 
+#[inline(always)]
 fn span_at(b: &[u8], at: usize, spans: &[Span]) -> Span {
     let raw = u32_at(b, at);
     let index = (raw & !CALL_SITE_HYGIENE) as usize;
@@ -182,6 +232,7 @@ fn span_at(b: &[u8], at: usize, spans: &[Span]) -> Span {
 }
 
 // The text of `len` bytes at `at`, checked to be in the buffer.
+#[inline(always)]
 fn text_at(b: &[u8], at: usize, len: usize) -> &str {
     if len > b.len() - at {
         bad_output("a truncated token");
@@ -227,10 +278,12 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 at += 10 + len;
             }
             TAG_PUNCT => {
-                let span = span_at(b, at + 1, spans);
                 let spacing = if b[at + 6] != 0 { Spacing::Joint } else { Spacing::Alone };
                 let mut punct = Punct::new(b[at + 5] as char, spacing);
-                punct.set_span(span);
+                // A new punct has the call site's span, which most of the output's have.
+                if b[at + 1] | b[at + 2] | b[at + 3] | b[at + 4] != 0 {
+                    punct.set_span(span_at(b, at + 1, spans));
+                }
                 trees.push(TokenTree::Punct(punct));
                 at += 7;
             }
@@ -264,7 +317,7 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 let Some((start, delimiter, span)) = open.pop() else {
                     return trees.into_iter().collect();
                 };
-                let inner: TokenStream = trees.split_off(start).into_iter().collect();
+                let inner: TokenStream = trees.drain(start..).collect();
                 let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 trees.push(TokenTree::Group(group));
