@@ -47,9 +47,9 @@ make_registry() {
 }
 make_registry "$work/registry" "$root"
 if [ -n "${BENCH_AGAINST:-}" ]; then
-  mkdir -p "$work/against"
-  git -C "$root" archive "$BENCH_AGAINST" | tar -x -C "$work/against"
-  make_registry "$work/registry-against" "$work/against"
+  mkdir -p "$work/against-tree"
+  git -C "$root" archive "$BENCH_AGAINST" | tar -x -C "$work/against-tree"
+  make_registry "$work/registry-against" "$work/against-tree"
 fi
 
 # One crate: $1 name, $2 dependency lines, $3 Rust source; $4 "serde" adds serde's derive;
@@ -245,5 +245,5 @@ for mode, label in (("j2", "-j2"), ("all", "all cores")):
     hw, hu = med[mode, "handserde"]
     for c, name in (("faultlineserde", "faultline"), ("derive_moreserde", "derive_more")):
         w, u = med[mode, c]
-        print(f"  {label:<10} {name:<12} +{w - hw:.2f} s wall  +{u - hu:.2f} s cpu")
+        print(f"  {label:<10} {name:<12} {w - hw:+.2f} s wall  {u - hu:+.2f} s cpu")
 PY
