@@ -122,6 +122,7 @@ fn has(s: &str, text: &str) -> bool {
     false
 }
 
+/// Nothing but whitespace, as `str::trim` sees it.
 fn blank(s: &str) -> bool {
     for c in s.chars() {
         if !c.is_whitespace() {
