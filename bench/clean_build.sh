@@ -8,6 +8,10 @@
 #
 #   bench/clean_build.sh [rounds]        (default 5; BENCH_CPUS picks the two cores, default 0,1)
 #
+# BENCH_AGAINST=<git revision> adds that revision's faultline as one more crate in the same
+# rounds ("faultline@rev"), so that a change is measured against what it replaces under the
+# same machine drift.
+#
 # Needs: apt-get install librust-derive-more-dev librust-serde-derive-dev librust-serde-dev
 # (Debian installs crate sources as a cargo directory source, so the yardstick builds
 # offline). faultline reaches the scratch crates the way crates.io would deliver it: as
@@ -28,17 +32,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A directory source: Debian's crates plus faultline's own packages, unpacked.
-mkdir -p "$work/registry"
-for crate in "$registry"/*/; do ln -s "${crate%/}" "$work/registry/"; done
-(cd "$root" && cargo package --workspace --offline --no-verify -q --target-dir "$work/package")
-for tarball in "$work"/package/package/*.crate; do
-  tar -xzf "$tarball" -C "$work/registry"
-  name=$(basename "$tarball" .crate)
-  printf '{"files":{},"package":"%s"}' "$(sha256sum "$tarball" | cut -d' ' -f1)" \
-    >"$work/registry/$name/.cargo-checksum.json"
-done
+# $1 the registry directory, $2 the faultline tree to package.
+make_registry() {
+  local registry_dir=$1 tree=$2 tarball name
+  mkdir -p "$registry_dir"
+  for crate in "$registry"/*/; do ln -s "${crate%/}" "$registry_dir/"; done
+  (cd "$tree" && cargo package --workspace --offline --no-verify -q --target-dir "$registry_dir.package")
+  for tarball in "$registry_dir".package/package/*.crate; do
+    tar -xzf "$tarball" -C "$registry_dir"
+    name=$(basename "$tarball" .crate)
+    printf '{"files":{},"package":"%s"}' "$(sha256sum "$tarball" | cut -d' ' -f1)" \
+      >"$registry_dir/$name/.cargo-checksum.json"
+  done
+}
+make_registry "$work/registry" "$root"
+if [ -n "${BENCH_AGAINST:-}" ]; then
+  mkdir -p "$work/against-tree"
+  git -C "$root" archive "$BENCH_AGAINST" | tar -x -C "$work/against-tree"
+  make_registry "$work/registry-against" "$work/against-tree"
+fi
 
-# One crate: $1 name, $2 dependency lines, $3 Rust source; $4 "serde" adds serde's derive.
+# One crate: $1 name, $2 dependency lines, $3 Rust source; $4 "serde" adds serde's derive;
+# $5 the registry (default: the one with this tree's faultline).
 make_crate() {
   local dir="$work/$1"
   mkdir -p "$dir/src" "$dir/.cargo"
@@ -46,7 +61,7 @@ make_crate() {
 [source.crates-io]
 replace-with = "debian"
 [source.debian]
-directory = "$work/registry"
+directory = "${5:-$work/registry}"
 TOML
   {
     printf '[package]\nname = "%s"\nversion = "0.0.0"\nedition = "2021"\n[workspace]\n[dependencies]\n' "$1"
@@ -160,11 +175,16 @@ $main_rs"
 
 fl_dep='faultline = "0.1"'
 dm_dep='derive_more = { version = "0.99", default-features = false, features = ["display", "error", "from"] }'
+crates="faultline derive_more hand faultlineserde derive_moreserde handserde"
 for serde in "" serde; do
   make_crate "faultline$serde" "$fl_dep" "$faultline_rs" "$serde"
   make_crate "derive_more$serde" "$dm_dep" "$derive_more_rs" "$serde"
   make_crate "hand$serde" "" "$hand_rs" "$serde"
 done
+if [ -n "${BENCH_AGAINST:-}" ]; then
+  make_crate against "$fl_dep" "$faultline_rs" "" "$work/registry-against"
+  crates="$crates against"
+fi
 
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c "${BENCH_CPUS:-0,1}")
@@ -180,13 +200,13 @@ clean_build() {
 }
 
 # Warm the yardstick's registry index and cargo's own caches once, outside the figures.
-for c in faultline derive_more hand faultlineserde derive_moreserde handserde; do clean_build "$c" -j2 >/dev/null; done
+for c in $crates; do clean_build "$c" -j2 >/dev/null; done
 
 for round in $(seq "$rounds"); do
   for mode in j2 all; do
     jobs=-j2
     [ "$mode" = all ] && jobs=""
-    for c in faultline derive_more hand faultlineserde derive_moreserde handserde; do
+    for c in $crates; do
       # "all cores" means the machine's, not the two the pinned runs use.
       if [ "$mode" = all ]; then pin_save=("${pin[@]}"); pin=(); fi
       read -r wall cpu < <(clean_build "$c" "$jobs")
@@ -197,19 +217,26 @@ for round in $(seq "$rounds"); do
   echo "round $round of $rounds done" >&2
 done
 
-python3 - "$results" "$(nproc)" <<'PY'
+python3 - "$results" "$(nproc)" "${BENCH_AGAINST:-}" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
+against = sys.argv[3]
+crates = ["faultline", "derive_more", "hand", "faultlineserde", "derive_moreserde", "handserde"]
+if against:
+    crates.append("against")
 med = {}
 for mode in ("j2", "all"):
-    for c in ("faultline", "derive_more", "hand", "faultlineserde", "derive_moreserde", "handserde"):
+    for c in crates:
         walls = [float(r[2]) for r in rows if r[0] == mode and r[1] == c]
         cpus = [float(r[3]) for r in rows if r[0] == mode and r[1] == c]
         med[mode, c] = (statistics.median(walls), statistics.median(cpus))
-print(f"medians of {len(rows) // 12} interleaved rounds; 'all' = {sys.argv[2]} cores")
+print(f"medians of {len(rows) // (2 * len(crates))} interleaved rounds; 'all' = {sys.argv[2]} cores")
 print(f"{'build':<34}{'wall s':>8}{'cpu s':>8}{'wall vs derive_more':>22}")
+names = [("faultline", "faultline"), ("derive_more", "derive_more"), ("hand", "hand-written")]
+if against:
+    names.insert(1, ("against", "faultline@" + against))
 for mode, label in (("j2", "cargo build -j2"), ("all", "cargo build")):
-    for c, name in (("faultline", "faultline"), ("derive_more", "derive_more"), ("hand", "hand-written")):
+    for c, name in names:
         w, u = med[mode, c]
         ratio = w / med[mode, "derive_more"][0]
         print(f"{label + ', ' + name:<34}{w:>8.2f}{u:>8.2f}{ratio:>21.2f}x")
@@ -218,5 +245,5 @@ for mode, label in (("j2", "-j2"), ("all", "all cores")):
     hw, hu = med[mode, "handserde"]
     for c, name in (("faultlineserde", "faultline"), ("derive_moreserde", "derive_more")):
         w, u = med[mode, c]
-        print(f"  {label:<10} {name:<12} +{w - hw:.2f} s wall  +{u - hu:.2f} s cpu")
+        print(f"  {label:<10} {name:<12} {w - hw:+.2f} s wall  {u - hu:+.2f} s cpu")
 PY

@@ -1,102 +1,229 @@
 //! Compiles the C++ engine into a static library and links it into the proc macro.
 //! std only: the derive must not pull any crate into its users' builds.
+//!
+//! Every clean build of a user's crate compiles this file at opt-level 0 before the C++
+//! compile can start, so it is written to compile quickly: every command is a list of
+//! `OsString`s (one instantiation of `Command::args`), strings are pushed rather than
+//! formatted, loops stand in for closures and iterator adaptors, and the few sources are
+//! put in order by insertion. Each generic use of std costs this file compile time.
 
 use std::env;
-use std::ffi::OsString;
-use std::fmt::Write as _;
+use std::ffi::{OsStr, OsString};
+use std::fmt::Display;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Command, Stdio};
+use std::process::{Child, Command, Stdio};
 
 fn main() {
-    let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
-    let target = env::var("TARGET").unwrap_or_default();
-    let src = manifest_dir.join("src");
+    let Some(manifest_dir) = var("CARGO_MANIFEST_DIR") else { fail("CARGO_MANIFEST_DIR is not set", &"", "") };
+    let Some(out_dir) = var("OUT_DIR") else { fail("OUT_DIR is not set", &"", "") };
+    let out_dir = PathBuf::from(out_dir);
+    let target = match var("TARGET") {
+        Some(t) => t.to_string_lossy().into_owned(),
+        None => String::new(),
+    };
+    // `CXX_x86_64_unknown_linux_gnu` and the like.
+    let mut suffix = String::with_capacity(target.len() + 1);
+    suffix.push('_');
+    for c in target.chars() {
+        suffix.push(if c == '-' { '_' } else { c });
+    }
+    let mut src = PathBuf::from(manifest_dir);
+    src.push("src");
 
     // Found first, so that a missing compiler is the first thing the user reads.
-    let msvc = target.contains("msvc");
-    let compiler = Compiler::find(&target, msvc);
+    let msvc = has(&target, "msvc");
+    let compiler = Compiler::find(&suffix, msvc);
 
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
-    sources.sort();
+    sort(&mut sources);
     let units = unity_units(&sources, &out_dir, jobs());
 
-    let mut objects = Vec::new();
-    let mut running = Vec::new();
+    let mut objects = Vec::with_capacity(units.len());
+    let mut running: Vec<Child> = Vec::with_capacity(units.len());
     for (i, unit) in units.iter().enumerate() {
-        let object = out_dir.join(format!("engine{i}.{}", if msvc { "obj" } else { "o" }));
-        let mut cmd = compiler.command(unit, &object, &src, msvc);
-        let child =
-            cmd.spawn().unwrap_or_else(|e| fail(&format!("could not run the C++ compiler `{}`: {e}", shown(&cmd))));
-        running.push((cmd, child));
+        let mut object = out_dir.clone();
+        object.push(numbered("engine", i, if msvc { ".obj" } else { ".o" }));
+        let argv = compiler.argv(unit, &object, &src, msvc);
+        let mut cmd = command(&argv);
+        cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::piped());
+        match cmd.spawn() {
+            Ok(child) => running.push(child),
+            Err(e) => fail(&quoted("could not run the C++ compiler `", &argv, "`: "), &e, ""),
+        }
         objects.push(object);
     }
     let mut failed = false;
-    for (cmd, child) in running {
-        let output = child.wait_with_output().unwrap_or_else(|e| fail(&format!("waiting for `{}`: {e}", shown(&cmd))));
-        if !output.status.success() {
+    for (i, child) in running.into_iter().enumerate() {
+        let output = child.wait_with_output();
+        // The command is only needed to report it, so it is rebuilt then.
+        let ok = matches!(&output, Ok(output) if output.status.success());
+        if !ok {
+            let argv = compiler.argv(&units[i], &objects[i], &src, msvc);
+            let output = match output {
+                Ok(output) => output,
+                Err(e) => fail(&quoted("waiting for `", &argv, "`: "), &e, ""),
+            };
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
-            let said = if stderr.trim().is_empty() { "and printed nothing".to_owned() } else { format!(":\n{stderr}") };
-            eprintln!("error: the C++ compiler failed ({}) running `{}` {said}", output.status, shown(&cmd));
+            let (colon, said) = if blank(&stderr) { ("and printed nothing", "") } else { (":\n", stderr.as_ref()) };
+            eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(&argv));
         }
     }
     if failed {
-        fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use");
+        fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use", &"", "");
     }
 
-    let library = if msvc { out_dir.join("faultline_engine.lib") } else { out_dir.join("libfaultline_engine.a") };
+    let mut library = out_dir.clone();
+    library.push(if msvc { "faultline_engine.lib" } else { "libfaultline_engine.a" });
     archive(&library, &objects, msvc);
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=faultline_engine");
-    if let Some(stdlib) = cxx_stdlib(&target) {
-        println!("cargo:rustc-link-lib=dylib={stdlib}");
-    }
 
+    let mut out = String::with_capacity(4096);
+    line(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "");
+    out.push_str("cargo:rustc-link-lib=static=faultline_engine\n");
+    if let Some(stdlib) = cxx_stdlib(&target) {
+        line(&mut out, "cargo:rustc-link-lib=dylib=", OsStr::new(&stdlib), "");
+    }
     // Cargo reruns a failed build script anyway, so these only matter after success.
-    println!("cargo:rerun-if-changed=src");
+    out.push_str("cargo:rerun-if-changed=src\n");
     for source in &sources {
-        println!("cargo:rerun-if-changed={}", source.display());
+        line(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "");
     }
-    for var in ["CXX", "CXXFLAGS"] {
-        println!("cargo:rerun-if-env-changed={var}");
-        println!("cargo:rerun-if-env-changed={var}_{}", target.replace('-', "_"));
+    for name in ["CXX", "CXXFLAGS"] {
+        line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), "");
+        line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), &suffix);
     }
-    println!("cargo:rerun-if-env-changed=AR");
-    println!("cargo:rerun-if-env-changed=CXXSTDLIB");
+    out.push_str("cargo:rerun-if-env-changed=AR\n");
+    out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
+    print!("{out}");
 }
 
 /// Reports a problem with the user's setup: one plain sentence, no panic and backtrace.
-fn fail(message: &str) -> ! {
-    eprintln!("error: {message}");
+fn fail(message: &str, detail: &dyn Display, end: &str) -> ! {
+    eprintln!("error: {message}{detail}{end}");
     std::process::exit(1);
 }
 
-fn shown(cmd: &Command) -> String {
-    let mut text = cmd.get_program().to_string_lossy().into_owned();
-    for arg in cmd.get_args() {
-        text.push(' ');
+fn var(name: &str) -> Option<OsString> {
+    env::var_os(name)
+}
+
+/// `text` in `s`: `str::contains` would bring in the two-way searcher's generic code.
+fn has(s: &str, text: &str) -> bool {
+    let (s, text) = (s.as_bytes(), text.as_bytes());
+    let mut i = 0;
+    while i + text.len() <= s.len() {
+        if &s[i..i + text.len()] == text {
+            return true;
+        }
+        i += 1;
+    }
+    false
+}
+
+/// Nothing but whitespace, as `str::trim` sees it.
+fn blank(s: &str) -> bool {
+    for c in s.chars() {
+        if !c.is_whitespace() {
+            return false;
+        }
+    }
+    true
+}
+
+/// Appends `before`, `value` (as the console shows it) and `after` as one line.
+fn line(out: &mut String, before: &str, value: &OsStr, after: &str) {
+    out.push_str(before);
+    out.push_str(&value.to_string_lossy());
+    out.push_str(after);
+    out.push('\n');
+}
+
+fn numbered(stem: &str, i: usize, extension: &str) -> String {
+    let mut name = String::with_capacity(stem.len() + 2 + extension.len());
+    name.push_str(stem);
+    name.push(char::from(b"0123456789"[i]));
+    name.push_str(extension);
+    name
+}
+
+fn command(argv: &[OsString]) -> Command {
+    let mut cmd = Command::new(&argv[0]);
+    cmd.args(&argv[1..]);
+    cmd
+}
+
+fn shown(argv: &[OsString]) -> String {
+    let mut text = String::new();
+    for arg in argv {
+        if !text.is_empty() {
+            text.push(' ');
+        }
         text.push_str(&arg.to_string_lossy());
     }
     text
 }
 
+fn quoted(before: &str, argv: &[OsString], after: &str) -> String {
+    let mut text = String::from(before);
+    text.push_str(&shown(argv));
+    text.push_str(after);
+    text
+}
+
 fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
-    let entries = fs::read_dir(dir).unwrap_or_else(|e| panic!("reading {}: {e}", dir.display()));
-    for entry in entries.flatten() {
+    let entries = match fs::read_dir(dir) {
+        Ok(entries) => entries,
+        Err(e) => fail(&quoted("reading ", &[dir.as_os_str().to_owned()], ": "), &e, ""),
+    };
+    for entry in entries {
+        let Ok(entry) = entry else { continue };
         let path = entry.path();
         if path.is_dir() {
             collect_sources(&path, out);
-        } else if path.extension().is_some_and(|e| e == "cpp") {
+        } else if path.extension() == Some(OsStr::new("cpp")) {
             out.push(path);
         }
     }
 }
 
+/// Path order; there are a few dozen sources, and `slice::sort` is a lot of generic code.
+fn sort(paths: &mut [PathBuf]) {
+    for i in 1..paths.len() {
+        let mut j = i;
+        while j > 0 && paths[j - 1].as_path() > paths[j].as_path() {
+            paths.swap(j - 1, j);
+            j -= 1;
+        }
+    }
+}
+
+/// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
-    env::var("NUM_JOBS").ok().and_then(|j| j.parse().ok()).unwrap_or(1).max(1)
+    let Some(value) = var("NUM_JOBS") else { return 1 };
+    let Some(value) = value.to_str() else { return 1 };
+    let mut digits = value.as_bytes();
+    if let [b'+', rest @ ..] = digits {
+        digits = rest;
+    }
+    if digits.is_empty() {
+        return 1;
+    }
+    let mut jobs = 0usize;
+    for &d in digits {
+        if !d.is_ascii_digit() {
+            return 1;
+        }
+        let Some(n) = jobs.checked_mul(10) else { return 1 };
+        let Some(n) = n.checked_add(usize::from(d - b'0')) else { return 1 };
+        jobs = n;
+    }
+    if jobs == 0 {
+        1
+    } else {
+        jobs
+    }
 }
 
 // The engine compiles fastest as a few large units rather than one per file: most of a
@@ -105,33 +232,72 @@ fn jobs() -> usize {
 // the same total size: neighbours share the most headers and inline code, which a unit
 // compiles once for all of its files, so a directory's files stay together.
 fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf> {
-    let count = jobs.min(UNITS_MAX).min(sources.len()).max(1);
-    let sizes: Vec<u64> = sources.iter().map(|s| fs::metadata(s).map_or(0, |m| m.len())).collect();
-    let total = sizes.iter().sum::<u64>().max(1);
-    let mut buckets: Vec<Vec<&PathBuf>> = vec![Vec::new(); count];
+    let mut count = if jobs < UNITS_MAX { jobs } else { UNITS_MAX };
+    if count > sources.len() {
+        count = sources.len();
+    }
+    if count == 0 {
+        count = 1;
+    }
+    let mut total = 0u64;
+    for source in sources {
+        total += size(source);
+    }
+    if total == 0 {
+        total = 1;
+    }
+    let mut units = Vec::with_capacity(count);
+    let mut text = String::new();
+    let mut current = 0;
     let mut before = 0u64;
-    for (source, size) in sources.iter().zip(&sizes) {
-        // The unit whose share holds the middle of this file.
-        let middle = u128::from(before) + u128::from(*size) / 2;
-        let unit = ((middle * count as u128) / u128::from(total)) as usize;
-        buckets[unit.min(count - 1)].push(source);
+    for source in sources {
+        let size = size(source);
+        // The unit whose share holds the middle of this file. Units only grow along the
+        // path order, and one that no file falls in is left out.
+        let middle = u128::from(before) + u128::from(size) / 2;
+        let mut unit = ((middle * count as u128) / u128::from(total)) as usize;
+        if unit >= count {
+            unit = count - 1;
+        }
+        if unit != current && !text.is_empty() {
+            units.push(write_unit(out_dir, units.len(), &text));
+            text.clear();
+        }
+        current = unit;
+        text.push_str("#include \"");
+        for c in source.to_string_lossy().chars() {
+            text.push(if c == '\\' { '/' } else { c });
+        }
+        text.push_str("\"\n");
         before += size;
     }
-    buckets.retain(|b| !b.is_empty());
-    let mut units = Vec::new();
-    for (i, files) in buckets.into_iter().enumerate() {
-        let mut text = String::new();
-        for file in files {
-            let _ = writeln!(text, "#include \"{}\"", file.display().to_string().replace('\\', "/"));
-        }
-        let unit = out_dir.join(format!("engine{i}.cpp"));
-        // Only rewrite when changed, so the compiler's dependency tracking stays quiet.
-        if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
-            fs::write(&unit, text).expect("writing a unity source");
-        }
-        units.push(unit);
+    if !text.is_empty() {
+        units.push(write_unit(out_dir, units.len(), &text));
     }
     units
+}
+
+fn size(path: &Path) -> u64 {
+    match fs::metadata(path) {
+        Ok(m) => m.len(),
+        Err(_) => 0,
+    }
+}
+
+fn write_unit(out_dir: &Path, i: usize, text: &str) -> PathBuf {
+    let mut unit = out_dir.to_path_buf();
+    unit.push(numbered("engine", i, ".cpp"));
+    // Only rewrite when changed, so the compiler's dependency tracking stays quiet.
+    let same = match fs::read(&unit) {
+        Ok(old) => old == text.as_bytes(),
+        Err(_) => false,
+    };
+    if !same {
+        if let Err(e) = fs::write(&unit, text) {
+            fail(&quoted("writing ", &[unit.into_os_string()], ": "), &e, "");
+        }
+    }
+    unit
 }
 
 // Past four units the wall time stops falling (each unit parses the same headers and
@@ -139,62 +305,101 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf>
 // 15 cores of one machine, 2 units 2.7 s, 3 units 2.4 s, 4 units 2.1 s, 6 units 2.1 s
 // for a clean build of a small user crate. With `-j2` the two jobs get two units.
 const UNITS_MAX: usize = 4;
+// Unit files are numbered with one digit.
+const _: () = assert!(UNITS_MAX <= 10);
 
 // Compile-cache and distribution wrappers: `CXX="ccache g++"` runs the wrapper with the
 // compiler as its first argument, and the compiler is the one to ask what kind it is.
-const WRAPPERS: &[&str] = &["ccache", "sccache", "distcc", "icecc"];
+const WRAPPERS: [&str; 4] = ["ccache", "sccache", "distcc", "icecc"];
 
 struct Compiler {
-    // The first word of `CXX`, and the rest of it, which goes before the engine's flags;
-    // `CXXFLAGS` goes after them, so that the user's flags win.
-    program: OsString,
-    leading: Vec<OsString>,
+    // `CXX` word by word: the program and the rest of it, which goes before the engine's
+    // flags; `CXXFLAGS` goes after them, so that the user's flags win.
+    words: Vec<OsString>,
     flags: Vec<OsString>,
     opt_level: &'static str,
 }
 
 impl Compiler {
-    fn find(target: &str, msvc: bool) -> Compiler {
-        let var =
-            |name: &str| env::var_os(format!("{name}_{}", target.replace('-', "_"))).or_else(|| env::var_os(name));
-        let mut words: Vec<OsString> = match var("CXX") {
-            Some(cxx) if !cxx.is_empty() => split(&cxx),
-            _ => vec![OsString::from(if msvc { "cl.exe" } else { "c++" })],
-        };
-        let program = words.remove(0);
-        let flags = var("CXXFLAGS").map(|f| split(&f)).unwrap_or_default();
-        let wrapped = Path::new(&program).file_stem().is_some_and(|stem| WRAPPERS.iter().any(|w| stem == *w));
-        let real = if wrapped && !words.is_empty() { &words[..] } else { std::slice::from_ref(&program) };
-        let probe = Command::new(&real[0])
-            .args(&real[1..])
-            .arg(if msvc { "/?" } else { "--version" })
-            .stdin(Stdio::null())
-            .stderr(Stdio::null())
-            .output();
-        let Ok(probe) = probe else {
-            fail(&format!(
-                "faultline needs a C++17 compiler to build its derive, and `{}` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
-                real[0].to_string_lossy()
-            ));
+    fn find(suffix: &str, msvc: bool) -> Compiler {
+        let mut words = Vec::new();
+        if let Some(cxx) = target_var("CXX", suffix) {
+            split(&cxx, &mut words);
+        }
+        if words.is_empty() {
+            words.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
+        }
+        let mut flags = Vec::new();
+        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
+            split(&cxxflags, &mut flags);
+        }
+        let mut wrapped = false;
+        if let Some(stem) = Path::new(&words[0]).file_stem() {
+            for wrapper in WRAPPERS {
+                wrapped |= stem == wrapper;
+            }
+        }
+        let real = if wrapped && words.len() > 1 { &words[1..] } else { &words[..1] };
+        let mut probe = Vec::with_capacity(real.len() + 1);
+        for word in real {
+            probe.push(word.clone());
+        }
+        probe.push(OsString::from(if msvc { "/?" } else { "--version" }));
+        let mut cmd = command(&probe);
+        cmd.stdin(Stdio::null()).stderr(Stdio::null());
+        let version = match cmd.output() {
+            Ok(output) => output.stdout,
+            Err(_) => fail(
+                "faultline needs a C++17 compiler to build its derive, and `",
+                &probe[0].to_string_lossy(),
+                "` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
+            ),
         };
         // A probe that fails says nothing about the kind; the compile itself reports the fault.
-        let opt_level = opt_level(msvc, &String::from_utf8_lossy(&probe.stdout));
-        Compiler { program, leading: words, flags, opt_level }
+        let opt_level = opt_level(msvc, &String::from_utf8_lossy(&version));
+        Compiler { words, flags, opt_level }
     }
 
-    fn command(&self, unit: &Path, object: &Path, include: &Path, msvc: bool) -> Command {
-        let mut cmd = Command::new(&self.program);
-        cmd.args(&self.leading);
-        if msvc {
-            cmd.args(["/nologo", "/std:c++17", "/EHsc", self.opt_level, "/c"]).arg(format!("/I{}", include.display()));
-            cmd.arg(format!("/Fo{}", object.display()));
-        } else {
-            cmd.args(["-std=c++17", self.opt_level, "-g0", "-fPIC", "-fvisibility=hidden", "-c"]);
-            cmd.arg("-I").arg(include).arg("-o").arg(object);
+    fn argv(&self, unit: &Path, object: &Path, include: &Path, msvc: bool) -> Vec<OsString> {
+        let mut argv = Vec::with_capacity(self.words.len() + self.flags.len() + 12);
+        for word in &self.words {
+            argv.push(word.clone());
         }
-        cmd.args(&self.flags).arg(unit);
-        cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::piped());
-        cmd
+        let engine: &[&str] = if msvc {
+            &["/nologo", "/std:c++17", "/EHsc", self.opt_level, "/c"]
+        } else {
+            &["-std=c++17", self.opt_level, "-g0", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
+        };
+        for flag in engine {
+            argv.push(OsString::from(flag));
+        }
+        if msvc {
+            let mut arg = OsString::from("/I");
+            arg.push(include);
+            argv.push(arg);
+            let mut arg = OsString::from("/Fo");
+            arg.push(object);
+            argv.push(arg);
+        } else {
+            argv.push(include.as_os_str().to_owned());
+            argv.push(OsString::from("-o"));
+            argv.push(object.as_os_str().to_owned());
+        }
+        for flag in &self.flags {
+            argv.push(flag.clone());
+        }
+        argv.push(unit.as_os_str().to_owned());
+        argv
+    }
+}
+
+/// `name_<target>` (dashes as underscores) when set, else `name`.
+fn target_var(name: &str, suffix: &str) -> Option<OsString> {
+    let mut specific = String::from(name);
+    specific.push_str(suffix);
+    match var(&specific) {
+        Some(value) => Some(value),
+        None => var(name),
     }
 }
 
@@ -204,45 +409,67 @@ impl Compiler {
 fn opt_level(msvc: bool, version: &str) -> &'static str {
     if msvc {
         "/Od"
-    } else if version.contains("clang") || !version.contains("Free Software Foundation") {
+    } else if has(version, "clang") || !has(version, "Free Software Foundation") {
         "-O0"
     } else {
         "-Og"
     }
 }
 
-fn split(value: &std::ffi::OsStr) -> Vec<OsString> {
-    value.to_string_lossy().split_whitespace().map(OsString::from).collect()
+/// Whitespace-separated words, appended to `out`.
+fn split(value: &OsStr, out: &mut Vec<OsString>) {
+    let mut word = String::new();
+    for c in value.to_string_lossy().chars() {
+        if !c.is_whitespace() {
+            word.push(c);
+        } else if !word.is_empty() {
+            out.push(OsString::from(std::mem::take(&mut word)));
+        }
+    }
+    if !word.is_empty() {
+        out.push(OsString::from(word));
+    }
 }
 
 fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
     let _ = fs::remove_file(library);
-    let status = if msvc {
-        Command::new("lib.exe").arg("/nologo").arg(format!("/OUT:{}", library.display())).args(objects).status()
+    let mut argv = Vec::with_capacity(objects.len() + 3);
+    if msvc {
+        argv.push(OsString::from("lib.exe"));
+        argv.push(OsString::from("/nologo"));
+        let mut out = OsString::from("/OUT:");
+        out.push(library);
+        argv.push(out);
     } else {
-        let ar = env::var_os("AR").filter(|a| !a.is_empty()).unwrap_or_else(|| OsString::from("ar"));
-        Command::new(ar).arg("crs").arg(library).args(objects).status()
-    };
-    match status {
+        match var("AR") {
+            Some(ar) if !ar.is_empty() => argv.push(ar),
+            _ => argv.push(OsString::from("ar")),
+        }
+        argv.push(OsString::from("crs"));
+        argv.push(library.as_os_str().to_owned());
+    }
+    for object in objects {
+        argv.push(object.as_os_str().to_owned());
+    }
+    match command(&argv).status() {
         Ok(s) if s.success() => {}
-        Ok(s) => fail(&format!("archiving the C++ engine failed ({s}); AR names the archiver to use")),
-        Err(e) => fail(&format!("could not run the archiver for the C++ engine: {e}; AR names the archiver to use")),
+        Ok(s) => fail("archiving the C++ engine failed (", &s, "); AR names the archiver to use"),
+        Err(e) => fail("could not run the archiver for the C++ engine: ", &e, "; AR names the archiver to use"),
     }
 }
 
 fn cxx_stdlib(target: &str) -> Option<String> {
-    if let Ok(lib) = env::var("CXXSTDLIB") {
-        return if lib.is_empty() { None } else { Some(lib) };
+    // Set but not Unicode counts as unset, as with `env::var`.
+    if let Some(lib) = var("CXXSTDLIB") {
+        if let Ok(lib) = lib.into_string() {
+            return if lib.is_empty() { None } else { Some(lib) };
+        }
     }
-    if target.contains("msvc") {
+    if has(target, "msvc") {
         None
-    } else if target.contains("apple")
-        || target.contains("freebsd")
-        || target.contains("openbsd")
-        || target.contains("android")
-    {
-        Some("c++".to_string())
+    } else if has(target, "apple") || has(target, "freebsd") || has(target, "openbsd") || has(target, "android") {
+        Some(String::from("c++"))
     } else {
-        Some("stdc++".to_string())
+        Some(String::from("stdc++"))
     }
 }
