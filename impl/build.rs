@@ -38,7 +38,13 @@ fn main() {
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
     sort(&mut sources);
-    let units = unity_units(&sources, &out_dir, jobs());
+    // One unit per free job slot, this script's own among them.
+    let mut wanted = if jobs() < UNITS_MAX { jobs() } else { UNITS_MAX };
+    if wanted > sources.len() {
+        wanted = sources.len();
+    }
+    let mut slots = Slots::take(wanted.saturating_sub(1));
+    let units = unity_units(&sources, &out_dir, 1 + slots.taken.len());
 
     let mut objects = Vec::with_capacity(units.len());
     let mut running: Vec<Child> = Vec::with_capacity(units.len());
@@ -50,7 +56,15 @@ fn main() {
         cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::piped());
         match cmd.spawn() {
             Ok(child) => running.push(child),
-            Err(e) => fail(&quoted("could not run the C++ compiler `", &argv, "`: "), &e, ""),
+            Err(e) => {
+                // The compiles already started hold the slots: they end before the slots
+                // go back.
+                for mut child in running {
+                    let _ = child.wait();
+                }
+                slots.give_back();
+                fail(&quoted("could not run the C++ compiler `", &argv, "`: "), &e, "")
+            }
         }
         objects.push(object);
     }
@@ -63,7 +77,10 @@ fn main() {
             let argv = compiler.argv(&units[i], &objects[i], &src, msvc);
             let output = match output {
                 Ok(output) => output,
-                Err(e) => fail(&quoted("waiting for `", &argv, "`: "), &e, ""),
+                Err(e) => {
+                    slots.give_back();
+                    fail(&quoted("waiting for `", &argv, "`: "), &e, "")
+                }
             };
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
@@ -71,6 +88,7 @@ fn main() {
             eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(&argv));
         }
     }
+    slots.give_back();
     if failed {
         fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use", &"", "");
     }
@@ -305,6 +323,135 @@ fn write_unit(out_dir: &Path, i: usize, text: &str) -> PathBuf {
 // 15 cores of one machine, 2 units 2.7 s, 3 units 2.4 s, 4 units 2.1 s, 6 units 2.1 s
 // for a clean build of a small user crate. With `-j2` the two jobs get two units.
 const UNITS_MAX: usize = 4;
+
+// Cargo runs this script in one of its job slots; the slots free at this moment are bytes
+// in its jobserver pipe (`CARGO_MAKEFLAGS`). Each unit past the first takes one without
+// waiting, so the compile spreads over cores nothing else wants: alone in a build it gets
+// the jobs it was given, beside other crates' compiles it stays on fewer units and costs
+// less CPU. Where the pipe cannot be reached that way, `NUM_JOBS` decides as before.
+struct Slots {
+    taken: Vec<u8>,
+    pipe: Option<fs::File>,
+}
+
+impl Slots {
+    fn take(wanted: usize) -> Slots {
+        if wanted > 0 {
+            if let Some((reader, writer)) = jobserver() {
+                return Slots { taken: read_slots(reader, wanted), pipe: Some(writer) };
+            }
+        }
+        Slots { taken: vec![0; wanted], pipe: None }
+    }
+
+    // As soon as the compiles end, before anything can exit the process: a slot not
+    // given back is lost to the rest of the user's build.
+    fn give_back(&mut self) {
+        if let Some(pipe) = &mut self.pipe {
+            use std::io::Write;
+            let _ = pipe.write_all(&self.taken);
+        }
+        self.taken.clear();
+    }
+}
+
+// A build script that wins the race against another that is about to end (the runtime
+// crate's probe, say) would otherwise compile alone: with no slot free at first, look
+// again for a short while before settling for one unit.
+fn read_slots(mut reader: fs::File, wanted: usize) -> Vec<u8> {
+    use std::io::Read;
+    let mut taken = vec![0; wanted];
+    let mut got = 0;
+    for _ in 0..SLOT_TRIES {
+        if let Ok(n) = reader.read(&mut taken[got..]) {
+            got += n;
+        }
+        if got > 0 {
+            break;
+        }
+        std::thread::sleep(std::time::Duration::from_millis(5));
+    }
+    taken.truncate(got);
+    taken
+}
+
+// 20 tries 5 ms apart: the runtime crate's build script takes about 50 ms to run.
+const SLOT_TRIES: usize = 20;
+
+// The pipe's two ends, reopened through /proc so that only this script's reads are
+// non-blocking (the flag belongs to an open file, which cargo shares with every job).
+#[cfg(target_os = "linux")]
+fn jobserver() -> Option<(fs::File, fs::File)> {
+    let flags = var("CARGO_MAKEFLAGS")?.into_string().ok()?;
+    // The value of the last of the two spellings, as make reads them.
+    let bytes = flags.as_bytes();
+    let mut auth = "";
+    let mut start = 0;
+    while start < bytes.len() {
+        let mut end = start;
+        while end < bytes.len() && bytes[end] != b' ' {
+            end += 1;
+        }
+        for prefix in ["--jobserver-fds=", "--jobserver-auth="] {
+            let prefix = prefix.as_bytes();
+            if end - start > prefix.len() && &bytes[start..start + prefix.len()] == prefix {
+                auth = &flags[start + prefix.len()..end];
+            }
+        }
+        start = end + 1;
+    }
+    let mut comma = 0;
+    while comma < auth.len() && auth.as_bytes()[comma] != b',' {
+        comma += 1;
+    }
+    let (read, write) = if auth.len() > 5 && &auth.as_bytes()[..5] == b"fifo:" {
+        (PathBuf::from(&auth[5..]), PathBuf::from(&auth[5..]))
+    } else if comma < auth.len() {
+        (proc_fd(&auth[..comma])?, proc_fd(&auth[comma + 1..])?)
+    } else {
+        return None;
+    };
+    Some((open_pipe(&read, false)?, open_pipe(&write, true)?))
+}
+
+#[cfg(target_os = "linux")]
+fn open_pipe(path: &Path, write: bool) -> Option<fs::File> {
+    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+    #[cfg(any(target_arch = "mips", target_arch = "mips64"))]
+    const O_NONBLOCK: i32 = 0o200;
+    #[cfg(any(target_arch = "sparc", target_arch = "sparc64"))]
+    const O_NONBLOCK: i32 = 0x4000;
+    #[cfg(not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64")))]
+    const O_NONBLOCK: i32 = 0o4000;
+    let file = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path).ok()?;
+    // Only a pipe can be the jobserver: a stale variable must not make this write a file.
+    if file.metadata().ok()?.file_type().is_fifo() {
+        Some(file)
+    } else {
+        None
+    }
+}
+
+#[cfg(not(target_os = "linux"))]
+fn jobserver() -> Option<(fs::File, fs::File)> {
+    None
+}
+
+/// `/proc/self/fd/<n>` for the decimal file descriptor `n`.
+#[cfg(target_os = "linux")]
+fn proc_fd(n: &str) -> Option<PathBuf> {
+    if n.is_empty() {
+        return None;
+    }
+    for b in n.bytes() {
+        if !b.is_ascii_digit() {
+            return None;
+        }
+    }
+    let mut path = String::from("/proc/self/fd/");
+    path.push_str(n);
+    Some(PathBuf::from(path))
+}
 // Unit files are numbered with one digit.
 const _: () = assert!(UNITS_MAX <= 10);
 

@@ -246,3 +246,30 @@ fn cxx_words_flags_and_the_compilers_kind_place_the_arguments() {
         assert_eq!(if flags.is_empty() { String::new() } else { format!(" {flags}") }, *tail, "{env:?}");
     }
 }
+
+/// Cargo run under an outer jobserver (a named pipe, as make hands out) with `free` slots
+/// in it: the build script compiles on its own slot plus the free ones, never more units
+/// than its jobs allow, and gives every slot it took back, also when the compile fails.
+#[cfg(all(target_os = "linux", any(target_arch = "x86_64", target_arch = "aarch64")))]
+#[test]
+fn units_take_only_free_job_slots_and_give_them_back() {
+    use std::io::{Read, Write};
+    use std::os::unix::fs::OpenOptionsExt;
+    const O_NONBLOCK: i32 = 0o4000;
+    let compiler = fake_compiler("slots-c++", GCC_VERSION, "");
+    let fifo = scratch().join("slots.fifo");
+    let _ = fs::remove_file(&fifo);
+    assert!(Command::new("mkfifo").arg(&fifo).status().expect("mkfifo").success());
+    // Held open for reading and writing, so that the slots stay in it between the runs.
+    let mut pipe = fs::OpenOptions::new().read(true).write(true).custom_flags(O_NONBLOCK).open(&fifo).unwrap();
+    let makeflags = format!("-j --jobserver-auth=fifo:{}", fifo.display());
+    for (free, units) in [(0, 1), (1, 2), (2, 3), (6, 4)] {
+        pipe.write_all(&b"+".repeat(free)).unwrap();
+        let run = build("slots", 4, &[("CXX", compiler.to_str().unwrap()), ("MAKEFLAGS", &makeflags)]);
+        assert!(!run.success);
+        assert_eq!(compiles(&run).len(), units, "{free} free slots: {:?}", run.calls);
+        let mut back = [0u8; 16];
+        let returned = pipe.read(&mut back).unwrap_or(0);
+        assert_eq!(&back[..returned], &b"+".repeat(free)[..], "{free} free slots: not all came back");
+    }
+}
