@@ -8,9 +8,9 @@
 #
 #   bench/clean_build.sh [rounds]        (default 5; BENCH_CPUS picks the two cores, default 0,1)
 #
-# BENCH_AGAINST=<git revision> adds that revision's faultline as one more crate in the same
-# rounds ("faultline@rev"), so that a change is measured against what it replaces under the
-# same machine drift.
+# BENCH_AGAINST=<git revision> adds that revision's faultline, alone and beside serde's
+# derive, as two more crates in the same rounds ("faultline@rev"), so that a change is
+# measured against what it replaces under the same machine drift.
 #
 # Needs: apt-get install librust-derive-more-dev librust-serde-derive-dev librust-serde-dev
 # (Debian installs crate sources as a cargo directory source, so the yardstick builds
@@ -183,7 +183,8 @@ for serde in "" serde; do
 done
 if [ -n "${BENCH_AGAINST:-}" ]; then
   make_crate against "$fl_dep" "$faultline_rs" "" "$work/registry-against"
-  crates="$crates against"
+  make_crate againstserde "$fl_dep" "$faultline_rs" serde "$work/registry-against"
+  crates="$crates against againstserde"
 fi
 
 pin=()
@@ -223,7 +224,7 @@ rows = [l.split() for l in open(sys.argv[1])]
 against = sys.argv[3]
 crates = ["faultline", "derive_more", "hand", "faultlineserde", "derive_moreserde", "handserde"]
 if against:
-    crates.append("against")
+    crates += ["against", "againstserde"]
 med = {}
 for mode in ("j2", "all"):
     for c in crates:
@@ -243,7 +244,10 @@ for mode, label in (("j2", "cargo build -j2"), ("all", "cargo build")):
 print("with serde's derive already in the build (what the error derive adds over hand-written):")
 for mode, label in (("j2", "-j2"), ("all", "all cores")):
     hw, hu = med[mode, "handserde"]
-    for c, name in (("faultlineserde", "faultline"), ("derive_moreserde", "derive_more")):
+    serde_names = [("faultlineserde", "faultline"), ("derive_moreserde", "derive_more")]
+    if against:
+        serde_names.insert(1, ("againstserde", "faultline@" + against))
+    for c, name in serde_names:
         w, u = med[mode, c]
-        print(f"  {label:<10} {name:<12} {w - hw:+.2f} s wall  {u - hu:+.2f} s cpu")
+        print(f"  {label:<10} {name:<20} {w - hw:+.2f} s wall  {u - hu:+.2f} s cpu")
 PY
