@@ -1,8 +1,6 @@
 // Building the model from the parsed type definition.
 #include "ast.hpp"
 
-#include <string>
-
 #include "fmt.hpp"
 #include "generics.hpp"
 #include "prop.hpp"
@@ -13,7 +11,7 @@ Span member_span(const Member& member) { return member.named() ? member.ident->s
 
 TokenTree Member::token() const {
     if (named()) return *ident;
-    return make_literal(std::to_string(index), span);
+    return make_literal(decimal(index), span);
 }
 
 bool Field::is_backtrace() const { return field_type != nullptr && type_is_backtrace(*field_type); }

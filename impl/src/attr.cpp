@@ -1,8 +1,6 @@
 // Reading the helper attributes of one item into `Attrs`.
 #include "attr.hpp"
 
-#include <string>
-
 #include "syntax/parse.hpp"
 
 namespace faultline {
@@ -134,7 +132,7 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
 
     FAULTLINE_TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
     if (!input.is_empty()) {
-        std::string message = "unexpected token, expected `";
+        Str message = "unexpected token, expected `";
         message += attr_local::closing_char(attribute.list.delim);
         message += '`';
         return input.error(message);

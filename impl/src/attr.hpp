@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <utility>
 
 #include "flat_set.hpp"
@@ -21,7 +20,7 @@ namespace faultline {
 // text, or the position in decimal).
 struct Shorthand {
     Vec<std::uint32_t> path;
-    std::string member;
+    Str member;
 };
 
 struct Display {

@@ -30,7 +30,7 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    void text(std::string& out) {
+    void text(Str& out) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
@@ -74,7 +74,7 @@ std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
     return out + 4;
 }
 
-std::uint8_t* put_text(std::uint8_t* out, const std::string& s) {
+std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     out = put_u32(out, static_cast<std::uint32_t>(s.size()));
     if (!s.empty()) std::memcpy(out, s.data(), s.size());
     return out + s.size();

@@ -159,7 +159,7 @@ TokenStream Cursor::stream_until(const Cursor& end) const {
 }
 
 SyntaxError Lookahead::error() const {
-    std::string message;
+    Str message;
     switch (expected_.size()) {
         case 0:
             message = "unexpected token";
@@ -314,7 +314,7 @@ Result<const TokenTree*> Parser::expect_punct(char c, const char* display) {
 Result<const TokenTree*> Parser::expect_keyword(const char* word) {
     if (const TokenTree* t = take_keyword(word)) return t;
     Lookahead l = lookahead();
-    std::string display = std::string("`") + word + "`";
+    Str display = Str("`") + word + "`";
     l.peek(false, display.c_str());
     return l.error();
 }

@@ -4,10 +4,9 @@
 // `Result` (or a `Status`), passed up with FAULTLINE_TRY; the recursive parsers return a
 // bool and leave the error in an out-parameter, because a `Result` per call would double
 // the stack each nesting level costs; the tests' lexer returns its own `LexResult`; an
-// exception means a fault of the derive itself, caught at the C ABI boundary.
+// `InternalError` (syntax/str.hpp) means a fault of the derive itself, caught at the C ABI boundary.
 #pragma once
 
-#include <string>
 #include <utility>
 
 #include "syntax/token.hpp"
@@ -15,18 +14,18 @@
 namespace faultline {
 
 struct SyntaxError {
-    std::string message;
+    Str message;
     Span start = CALL_SITE;
     Span end = CALL_SITE;
 };
 
-inline SyntaxError error_at(Span span, std::string message) { return SyntaxError{std::move(message), span, span}; }
-inline SyntaxError error_spanned(Span first, Span last, std::string message) {
+inline SyntaxError error_at(Span span, Str message) { return SyntaxError{std::move(message), span, span}; }
+inline SyntaxError error_spanned(Span first, Span last, Str message) {
     return SyntaxError{std::move(message), first, last};
 }
 
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
-std::string quote_string(const std::string& value);
+Str quote_string(const Str& value);
 
 // Throws the internal error for reading the value of an error (`wanted_value`) or the
 // error of a value.

@@ -39,7 +39,7 @@ void TokenStream::append(TokenStream&& other) {
     for (auto& t : other.trees) trees.push_back(std::move(t));
 }
 
-TokenTree make_ident(std::string text, Span span, bool raw) {
+TokenTree make_ident(Str text, Span span, bool raw) {
     TokenTree t;
     t.kind = TokenKind::Ident;
     t.text = std::move(text);
@@ -57,7 +57,7 @@ TokenTree make_punct(char ch, Spacing spacing, Span span) {
     return t;
 }
 
-TokenTree make_literal(std::string text, Span span) {
+TokenTree make_literal(Str text, Span span) {
     TokenTree t;
     t.kind = TokenKind::Literal;
     t.text = std::move(text);
@@ -121,7 +121,7 @@ namespace {
 
 // Prints `count` trees from `first`, groups through an explicit stack so that deep
 // nesting cannot overflow the call stack.
-void print(const TokenTree* first, std::size_t count, std::string& out) {
+void print(const TokenTree* first, std::size_t count, Str& out) {
     static const char* const OPEN[] = {"(", "{", "[", ""};
     static const char* const CLOSE[] = {")", "}", "]", ""};
     struct Level {
@@ -190,19 +190,19 @@ const char* const KEYWORDS_BY_LENGTH[] = {
 
 }  // namespace
 
-std::string to_text(const TokenStream& stream) {
-    std::string out;
+Str to_text(const TokenStream& stream) {
+    Str out;
     print(stream.trees.data(), stream.size(), out);
     return out;
 }
 
-std::string to_text(const TokenTree& tree) {
-    std::string out;
+Str to_text(const TokenTree& tree) {
+    Str out;
     print(&tree, 1, out);
     return out;
 }
 
-bool is_keyword(const std::string& text) {
+bool is_keyword(const Str& text) {
     std::size_t n = text.size();
     if (n == 0 || n >= sizeof(KEYWORDS_BY_LENGTH) / sizeof(KEYWORDS_BY_LENGTH[0])) return false;
     const char* c = text.data();
@@ -211,7 +211,7 @@ bool is_keyword(const std::string& text) {
     return false;
 }
 
-bool is_raw_forbidden(const std::string& text) {
+bool is_raw_forbidden(const Str& text) {
     return text == "self" || text == "Self" || text == "super" || text == "crate" || text == "_";
 }
 
@@ -220,7 +220,7 @@ bool is_ordinary_ident(const TokenTree& tree) {
     return tree.raw || !is_keyword(tree.text);
 }
 
-bool is_valid_ident(const std::string& text, bool raw) {
+bool is_valid_ident(const Str& text, bool raw) {
     if (text.empty()) return false;
     if (!is_ident_start_byte(text[0])) return false;
     for (char c : text)

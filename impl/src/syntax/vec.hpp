@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace faultline {
+
+// Throws the engine's internal error (syntax/str.hpp); declared here so that this header
+// needs no other.
+[[noreturn]] void internal_error(const char* message);
 
 template <typename T>
 class Vec {
@@ -73,11 +76,11 @@ class Vec {
     // Checked access and the editing members below serve the tests and tools; a member
     // of a class template costs nothing until something calls it.
     T& at(std::size_t i) {
-        if (i >= size_) throw std::out_of_range("Vec::at");
+        if (i >= size_) internal_error("Vec::at: index out of range");
         return data_[i];
     }
     const T& at(std::size_t i) const {
-        if (i >= size_) throw std::out_of_range("Vec::at");
+        if (i >= size_) internal_error("Vec::at: index out of range");
         return data_[i];
     }
     void resize(std::size_t n) {
