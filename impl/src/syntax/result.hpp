@@ -7,6 +7,7 @@
 // `InternalError` (syntax/str.hpp) means a fault of the derive itself, caught at the C ABI boundary.
 #pragma once
 
+#include <new>
 #include <utility>
 
 #include "syntax/token.hpp"
@@ -31,17 +32,37 @@ Str quote_string(const Str& value);
 // error of a value.
 [[noreturn]] void result_misused(bool wanted_value);
 
-// A plain pair rather than a std::variant: the variant's visitation machinery, instantiated
-// for every T, was the largest single cost of compiling the engine.
+// A tagged union rather than a std::variant: the variant's visitation machinery,
+// instantiated for every T, was the largest single cost of compiling the engine. Only the
+// side held is ever built, so a failed result of a large model type builds no empty model.
 template <typename T>
 class [[nodiscard]] Result {
    public:
-    Result(T value) : value_(std::move(value)), ok_(true) {}
-    Result(SyntaxError error) : error_(std::move(error)), ok_(false) {}
+    Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }
+    Result(SyntaxError error) : ok_(false) { new (&error_) SyntaxError(std::move(error)); }
+    Result(Result&& other) noexcept : ok_(other.ok_) {
+        if (ok_)
+            new (&value_) T(std::move(other.value_));
+        else
+            new (&error_) SyntaxError(std::move(other.error_));
+    }
+    Result(const Result& other) : ok_(other.ok_) {
+        if (ok_)
+            new (&value_) T(other.value_);
+        else
+            new (&error_) SyntaxError(other.error_);
+    }
+    Result& operator=(Result other) noexcept {
+        destroy();
+        new (this) Result(std::move(other));
+        return *this;
+    }
+    ~Result() { destroy(); }
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    // Only on a result that holds what is asked for; debug and test builds check it.
+    // Only on a result that holds what is asked for: reading the other side is an
+    // internal error, never a read of storage that was not built.
     T& value() & { return (expect(true), value_); }
     T&& value() && { return (expect(true), std::move(value_)); }
     const T& value() const& { return (expect(true), value_); }
@@ -52,15 +73,19 @@ class [[nodiscard]] Result {
 
    private:
     void expect(bool ok) const {
-#ifndef NDEBUG
         if (ok_ != ok) result_misused(ok);
-#else
-        (void)ok;
-#endif
+    }
+    void destroy() {
+        if (ok_)
+            value_.~T();
+        else
+            error_.~SyntaxError();
     }
 
-    T value_{};
-    SyntaxError error_;
+    union {
+        T value_;
+        SyntaxError error_;
+    };
     bool ok_;
 };
 
