@@ -6,6 +6,13 @@
 
 namespace faultline {
 
+TokenTree::TokenTree() = default;
+TokenTree::TokenTree(const TokenTree& other) = default;
+TokenTree::TokenTree(TokenTree&& other) noexcept = default;
+TokenTree& TokenTree::operator=(const TokenTree& other) = default;
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
+TokenTree::~TokenTree() = default;
+
 TokenStream::~TokenStream() {
     // Only contents that nothing else shares are taken apart here; a shared group just
     // loses a reference. The work list takes over this stream's groups, and each stream

@@ -39,6 +39,15 @@ struct TokenTree {
     Str text;                           // Ident without `r#`; Literal source text
     Rc<const TokenStream> inner;        // Group contents, never null for a group
 
+    // Out of line (token.cpp): trees are made, copied and dropped all over the engine, and
+    // each inlined copy of these is code that every unit of a clean build compiles again.
+    TokenTree();
+    TokenTree(const TokenTree& other);
+    TokenTree(TokenTree&& other) noexcept;
+    TokenTree& operator=(const TokenTree& other);
+    TokenTree& operator=(TokenTree&& other) noexcept;
+    ~TokenTree();
+
     bool is_ident() const { return kind == TokenKind::Ident; }
     bool is_punct() const { return kind == TokenKind::Punct; }
     bool is_literal() const { return kind == TokenKind::Literal; }
