@@ -118,7 +118,7 @@ Result<Enum> Enum::from_syntax(const DeriveInput& node) {
             expand_shorthand(*variant.attrs.display, variant.fields);
         else if (!variant.attrs.transparent)
             variant.attrs.transparent = e.attrs.transparent;
-        e.variants.push_back(std::move(variant));
+        e.variants.push_back(faultline::move(variant));
     }
     e.node = &node;
     e.name = node.ident;
@@ -143,7 +143,7 @@ Result<Vec<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, con
     std::uint32_t position = 0;
     for (const syntax::Field& node : fields.fields) {
         FAULTLINE_TRY(Field field, Field::from_syntax(position++, node, scope, span));
-        out.push_back(std::move(field));
+        out.push_back(faultline::move(field));
     }
     return out;
 }

@@ -63,7 +63,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
     }
     display.needs_write_macro = !display.arguments.empty();
     if (attrs.display) return spanned_over(attribute, "only one #[error(...)] attribute is allowed");
-    attrs.display = std::move(display);
+    attrs.display = faultline::move(display);
     return success();
 }
 
@@ -125,7 +125,7 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
     // its closing delimiter.
     TokenStream holder;
     holder.push(attribute.list);
-    TokenBuffer buffer(std::move(holder));
+    TokenBuffer buffer(faultline::move(holder));
     Parser outer(buffer.begin());
     Parser input = outer;
     outer.take_any_group(&input);

@@ -122,9 +122,10 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         if (in.is_empty()) {
             if (stack.size() == 1) break;
             const TokenTree* group = frame.group;
-            TokenTree rebuilt = make_group(group->delim, std::move(frame.out), group->span, group->open, group->close);
+            TokenTree rebuilt =
+                make_group(group->delim, faultline::move(frame.out), group->span, group->open, group->close);
             stack.pop_back();
-            stack.back().out.push(std::move(rebuilt));
+            stack.back().out.push(faultline::move(rebuilt));
             continue;
         }
 
@@ -141,7 +142,7 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
             FAULTLINE_TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
             if (taken != Taken::None) {
                 if (shorthands)
-                    shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), std::move(member)});
+                    shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), faultline::move(member)});
                 frame.expression_start = false;
                 continue;
             }
@@ -158,7 +159,7 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         frame.out.push(*in.take_token_tree());
     }
     input.advance_to(stack.back().input);
-    return std::move(stack.back().out);
+    return faultline::move(stack.back().out);
 }
 
 }  // namespace faultline

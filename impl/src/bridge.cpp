@@ -127,15 +127,15 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 frame.group.span = r.u32();
                 frame.group.open = r.u32();
                 frame.group.close = r.u32();
-                stack.push_back(std::move(frame));
+                stack.push_back(faultline::move(frame));
                 break;
             }
             case TAG_END: {
-                if (stack.size() == 1) return std::move(stack.back().stream);
-                Frame done = std::move(stack.back());
+                if (stack.size() == 1) return faultline::move(stack.back().stream);
+                Frame done = faultline::move(stack.back());
                 stack.pop_back();
-                done.group.inner = make_rc<const TokenStream>(std::move(done.stream));
-                stack.back().stream.push(std::move(done.group));
+                done.group.inner = make_rc<const TokenStream>(faultline::move(done.stream));
+                stack.back().stream.push(faultline::move(done.group));
                 break;
             }
             default:

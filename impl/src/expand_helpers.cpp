@@ -59,7 +59,7 @@ const Field& only_field(const Vec<Field>& fields) {
 }
 
 void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
-                           const FlatSet<std::pair<std::size_t, Trait>>& placeholder_bounds) {
+                           const FlatSet<Pair<std::size_t, Trait>>& placeholder_bounds) {
     for (const auto& pair : placeholder_bounds) {
         if (pair.first >= fields.size()) internal_error("internal error: display placeholder names a missing field");
         const Field& field = fields[pair.first];

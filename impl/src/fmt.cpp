@@ -3,9 +3,9 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <utility>
 
 #include "expand_internal.hpp"
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/rc.hpp"
 
@@ -110,7 +110,7 @@ void respan_at(TokenStream& stream, const Vec<std::uint32_t>& path, Span span) {
     innermost.trees[path.back()].span = span;
     for (std::size_t depth = copies.size(); depth-- > 0;) {
         TokenStream& parent = depth == 0 ? stream : copies[depth - 1];
-        parent.trees[path[depth]].inner = make_rc<const TokenStream>(std::move(copies[depth]));
+        parent.trees[path[depth]].inner = make_rc<const TokenStream>(faultline::move(copies[depth]));
     }
 }
 
@@ -137,7 +137,7 @@ Opt<TokenTree> take_ident(StrView& cursor, Span span) {
     // The bridge cannot build `r#self` or `r#1`; leave such text for the compiler to reject.
     if (!is_valid_ident(text, raw)) return {};
     cursor = rest.substr(n);
-    return make_ident(std::move(text), span, raw);
+    return make_ident(faultline::move(text), span, raw);
 }
 
 void expand_shorthand(Display& display, const Vec<Field>& fields) {
@@ -150,9 +150,9 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
     FlatSet<Str>& explicit_set = explicit_args.explicit_names;
 
     // Key and position; with a repeated name the first field's position sorts first.
-    FlatSet<std::pair<Str, std::size_t>> member_index;
+    FlatSet<Pair<Str, std::size_t>> member_index;
     for (std::size_t i = 0; i < fields.size(); ++i) member_index.insert({fmt_local::member_key(fields[i].member), i});
-    auto find_member = [&member_index](const Str& key) -> const std::pair<Str, std::size_t>* {
+    auto find_member = [&member_index](const Str& key) -> const Pair<Str, std::size_t>* {
         const auto* found = member_index.find_not_less({key, 0});
         return found != member_index.end() && found->first == key ? found : nullptr;
     };
@@ -172,13 +172,13 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
     // The attribute parser only builds records from string literals; anything else is left
     // as it stands for the compiler to reject.
     if (!value.ok()) return;
-    const Str source = std::move(value).value();
+    const Str source = faultline::move(value).value();
     StrView cursor = source;
     Str output;
     TokenStream arguments = display.arguments;
     bool trailing_comma = fmt_local::ends_with_comma(display.arguments);
     bool as_display = false;
-    FlatSet<std::pair<std::size_t, Trait>> bounds;
+    FlatSet<Pair<std::size_t, Trait>> bounds;
 
     if (source.find('}') != Str::npos) display.needs_write_macro = true;
 
@@ -211,7 +211,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         } else if (fmt_local::starts_ident(cursor)) {
             Opt<TokenTree> ident = take_ident(cursor, span);
             if (!ident) continue;  // copied through with the rest of the text
-            member.ident = std::move(*ident);
+            member.ident = faultline::move(*ident);
         } else {
             continue;
         }
@@ -243,9 +243,9 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
 
     output.append(cursor);
     display.format_string = syntax::new_string_literal(output, span);
-    display.arguments = std::move(arguments);
+    display.arguments = faultline::move(arguments);
     display.uses_as_display = as_display;
-    display.placeholder_bounds = std::move(bounds);
+    display.placeholder_bounds = faultline::move(bounds);
 }
 
 }  // namespace faultline

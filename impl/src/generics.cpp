@@ -49,7 +49,7 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
     } else {
         position = entries_.size();
         entries_.push_back(Entry{ty, {}, {}});
-        index_.insert({std::move(key), position});
+        index_.insert({faultline::move(key), position});
     }
     Entry& entry = entries_[position];
     if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
@@ -80,7 +80,7 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
             internal_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
         // A predicate list that ends in a comma already has its separator; otherwise
         // where_clause_tokens puts one between neighbours.
-        clause.predicates.push_back(std::move(predicate).value());
+        clause.predicates.push_back(faultline::move(predicate).value());
         clause.trailing_comma = false;
     }
     return syntax::where_clause_tokens(clause);

@@ -2,10 +2,9 @@
 // predicates a generated impl needs on top of the user's own.
 #pragma once
 
-#include <utility>
-
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
+#include "syntax/core.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"
 
@@ -35,7 +34,7 @@ class InferredBounds {
     };
     Vec<Entry> entries_;  // in the order of first insertion
     // Each bounded type's text and its position in `entries_`.
-    FlatSet<std::pair<Str, std::size_t>> index_;
+    FlatSet<Pair<Str, std::size_t>> index_;
 };
 
 }  // namespace faultline

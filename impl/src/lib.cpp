@@ -39,7 +39,7 @@ bool output_is_valid(const TokenStream& stream, Str& why) {
 TokenStream expand_bytes(const std::uint8_t* input, std::size_t length) {
     Result<TokenStream> tokens = decode_tokens(input, length);
     if (!tokens.ok()) internal_error(tokens.error().message);
-    TokenBuffer buffer(std::move(tokens).value());
+    TokenBuffer buffer(faultline::move(tokens).value());
     Parser parser(buffer.begin());
     Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
     if (!parsed.ok()) return to_compile_error(parsed.error());

@@ -13,7 +13,7 @@
 namespace faultline {
 namespace {
 
-using Bounds = FlatSet<std::pair<std::size_t, Trait>>;
+using Bounds = FlatSet<Pair<std::size_t, Trait>>;
 
 // The owner's fields: a name per named field, or `positional` unnamed ones.
 struct Owner {

@@ -2,7 +2,7 @@
 
 namespace faultline {
 
-TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(std::move(stream))) {
+TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(faultline::move(stream))) {
     flatten();
     entries_.push_back(BufferEntry{nullptr, 0, &stream_});
 }

@@ -217,7 +217,7 @@ std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializ
                 t.kind = TokenKind::Group;
                 t.delim = delimiter(o.ch);
                 t.span = t.open = t.close = span;
-                t.inner = make_rc<const TokenStream>(std::move(inner));
+                t.inner = make_rc<const TokenStream>(faultline::move(inner));
                 break;
             }
         }

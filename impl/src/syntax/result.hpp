@@ -8,8 +8,8 @@
 #pragma once
 
 #include <new>
-#include <utility>
 
+#include "syntax/core.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {
@@ -20,9 +20,9 @@ struct SyntaxError {
     Span end = CALL_SITE;
 };
 
-inline SyntaxError error_at(Span span, Str message) { return SyntaxError{std::move(message), span, span}; }
+inline SyntaxError error_at(Span span, Str message) { return SyntaxError{faultline::move(message), span, span}; }
 inline SyntaxError error_spanned(Span first, Span last, Str message) {
-    return SyntaxError{std::move(message), first, last};
+    return SyntaxError{faultline::move(message), first, last};
 }
 
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
@@ -38,13 +38,13 @@ Str quote_string(const Str& value);
 template <typename T>
 class [[nodiscard]] Result {
    public:
-    Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }
-    Result(SyntaxError error) : ok_(false) { new (&error_) SyntaxError(std::move(error)); }
+    Result(T value) : ok_(true) { new (&value_) T(faultline::move(value)); }
+    Result(SyntaxError error) : ok_(false) { new (&error_) SyntaxError(faultline::move(error)); }
     Result(Result&& other) noexcept : ok_(other.ok_) {
         if (ok_)
-            new (&value_) T(std::move(other.value_));
+            new (&value_) T(faultline::move(other.value_));
         else
-            new (&error_) SyntaxError(std::move(other.error_));
+            new (&error_) SyntaxError(faultline::move(other.error_));
     }
     Result(const Result& other) : ok_(other.ok_) {
         if (ok_)
@@ -54,7 +54,7 @@ class [[nodiscard]] Result {
     }
     Result& operator=(Result other) noexcept {
         destroy();
-        new (this) Result(std::move(other));
+        new (this) Result(faultline::move(other));
         return *this;
     }
     ~Result() { destroy(); }
@@ -64,12 +64,12 @@ class [[nodiscard]] Result {
     // Only on a result that holds what is asked for: reading the other side is an
     // internal error, never a read of storage that was not built.
     T& value() & { return (expect(true), value_); }
-    T&& value() && { return (expect(true), std::move(value_)); }
+    T&& value() && { return (expect(true), faultline::move(value_)); }
     const T& value() const& { return (expect(true), value_); }
     T& operator*() & { return value(); }
     T* operator->() { return &value(); }
     const SyntaxError& error() const& { return (expect(false), error_); }
-    SyntaxError&& error() && { return (expect(false), std::move(error_)); }
+    SyntaxError&& error() && { return (expect(false), faultline::move(error_)); }
 
    private:
     void expect(bool ok) const {
@@ -102,12 +102,12 @@ inline Status success() { return Unit{}; }
 #define FAULTLINE_CONCAT_(a, b) a##b
 #define FAULTLINE_CONCAT(a, b) FAULTLINE_CONCAT_(a, b)
 #define FAULTLINE_TRY(decl, expr) FAULTLINE_TRY_IMPL_(FAULTLINE_CONCAT(faultline_try_, __LINE__), decl, expr)
-#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)      \
-    auto tmp = (expr);                            \
-    if (!tmp.ok()) return std::move(tmp).error(); \
-    decl = std::move(tmp).value()
-#define FAULTLINE_TRY_STATUS(expr)                                                        \
-    do {                                                                                  \
-        auto faultline_try_status_ = (expr);                                              \
-        if (!faultline_try_status_.ok()) return std::move(faultline_try_status_).error(); \
+#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)            \
+    auto tmp = (expr);                                  \
+    if (!tmp.ok()) return faultline::move(tmp).error(); \
+    decl = faultline::move(tmp).value()
+#define FAULTLINE_TRY_STATUS(expr)                                                              \
+    do {                                                                                        \
+        auto faultline_try_status_ = (expr);                                                    \
+        if (!faultline_try_status_.ok()) return faultline::move(faultline_try_status_).error(); \
     } while (0)

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
+
+#include "syntax/core.hpp"
 
 namespace faultline {
 
@@ -49,11 +50,11 @@ class Str {
     // The standard library's strings (and views) meet these at the tests' edges: taken in
     // and handed out by conversion, without the engine naming their header.
     template <typename S>
-    using if_std_string = std::enable_if_t<sizeof(typename S::traits_type) != 0, int>;
+    using if_std_string = enable_if_t<sizeof(typename S::traits_type) != 0, int>;
     template <typename S>
-    using if_made_from_bytes = std::enable_if_t<!std::is_same<S, Str>::value && !std::is_same<S, StrView>::value &&
-                                                    std::is_constructible<S, const char*, std::size_t>::value,
-                                                int>;
+    using if_made_from_bytes =
+        enable_if_t<!is_same_v<S, Str> && !is_same_v<S, StrView> && __is_constructible(S, const char*, std::size_t),
+                    int>;
 
    public:
     static constexpr std::size_t npos = std::size_t(-1);

@@ -21,15 +21,15 @@ TokenStream::~TokenStream() {
     Vec<Rc<const TokenStream>> doomed;
     auto take = [&doomed](Rc<const TokenStream>&& inner) {
         try {
-            doomed.push_back(std::move(inner));
+            doomed.push_back(faultline::move(inner));
         } catch (...) {
             // Out of memory: `inner` is untouched and goes the recursive way.
         }
     };
     for (auto& t : trees)
-        if (t.inner && t.inner.use_count() == 1) take(std::move(t.inner));
+        if (t.inner && t.inner.use_count() == 1) take(faultline::move(t.inner));
     while (!doomed.empty()) {
-        Rc<const TokenStream> s = std::move(doomed.back());
+        Rc<const TokenStream> s = faultline::move(doomed.back());
         doomed.pop_back();
         for (const auto& t : s->trees)
             if (t.inner && t.inner.use_count() == 1) take(Rc<const TokenStream>(t.inner));
@@ -38,18 +38,18 @@ TokenStream::~TokenStream() {
 
 void TokenStream::append(TokenStream&& other) {
     if (trees.empty()) {
-        trees = std::move(other.trees);
+        trees = faultline::move(other.trees);
         return;
     }
     // One reallocation at most: reserve at least doubles, so many small appends stay linear.
     trees.reserve(trees.size() + other.size());
-    for (auto& t : other.trees) trees.push_back(std::move(t));
+    for (auto& t : other.trees) trees.push_back(faultline::move(t));
 }
 
 TokenTree make_ident(Str text, Span span, bool raw) {
     TokenTree t;
     t.kind = TokenKind::Ident;
-    t.text = std::move(text);
+    t.text = faultline::move(text);
     t.raw = raw;
     t.span = span;
     return t;
@@ -67,13 +67,13 @@ TokenTree make_punct(char ch, Spacing spacing, Span span) {
 TokenTree make_literal(Str text, Span span) {
     TokenTree t;
     t.kind = TokenKind::Literal;
-    t.text = std::move(text);
+    t.text = faultline::move(text);
     t.span = span;
     return t;
 }
 
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span) {
-    return make_group(delim, std::move(stream), span, span, span);
+    return make_group(delim, faultline::move(stream), span, span, span);
 }
 
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, Span close) {
@@ -83,7 +83,7 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, 
     t.span = span;
     t.open = open;
     t.close = close;
-    t.inner = make_rc<const TokenStream>(std::move(stream));
+    t.inner = make_rc<const TokenStream>(faultline::move(stream));
     return t;
 }
 
@@ -108,10 +108,10 @@ TokenStream respan(const TokenStream& stream, Span span) {
     for (;;) {
         Level& top = stack.back();
         if (top.next == top.from->size()) {
-            if (stack.size() == 1) return std::move(top.out);
-            TokenTree group = make_group(top.delim, std::move(top.out), span);
+            if (stack.size() == 1) return faultline::move(top.out);
+            TokenTree group = make_group(top.delim, faultline::move(top.out), span);
             stack.pop_back();
-            stack.back().out.push(std::move(group));
+            stack.back().out.push(faultline::move(group));
             continue;
         }
         const TokenTree& t = top.from->trees[top.next++];

@@ -63,7 +63,7 @@ struct TokenStream {
     Vec<TokenTree> trees;
 
     TokenStream() = default;
-    explicit TokenStream(Vec<TokenTree> t) : trees(std::move(t)) {}
+    explicit TokenStream(Vec<TokenTree> t) : trees(faultline::move(t)) {}
     TokenStream(const TokenStream&) = default;
     TokenStream(TokenStream&&) noexcept = default;
     TokenStream& operator=(const TokenStream&) = default;
@@ -74,7 +74,7 @@ struct TokenStream {
 
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
-    void push(TokenTree tree) { trees.push_back(std::move(tree)); }
+    void push(TokenTree tree) { trees.push_back(faultline::move(tree)); }
     // Room first: reserve at least doubles, so appending again and again stays linear.
     void append(const TokenStream& other) {
         trees.reserve(trees.size() + other.size());
