@@ -20,10 +20,12 @@ struct SyntaxError {
     Span end = CALL_SITE;
 };
 
-inline SyntaxError error_at(Span span, Str message) { return SyntaxError{faultline::move(message), span, span}; }
-inline SyntaxError error_spanned(Span first, Span last, Str message) {
-    return SyntaxError{faultline::move(message), first, last};
-}
+// Out of line (result.cpp), with a form for the literal messages most errors have: an
+// error is built at hundreds of places, and each inlined copy is code to compile.
+SyntaxError error_at(Span span, Str message);
+SyntaxError error_at(Span span, const char* message);
+SyntaxError error_spanned(Span first, Span last, Str message);
+SyntaxError error_spanned(Span first, Span last, const char* message);
 
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
 Str quote_string(const Str& value);
