@@ -1,8 +1,6 @@
 // Building the model from the parsed type definition.
 #include "ast.hpp"
 
-#include <string>
-
 #include "fmt.hpp"
 #include "generics.hpp"
 #include "prop.hpp"
@@ -13,7 +11,7 @@ Span member_span(const Member& member) { return member.named() ? member.ident->s
 
 TokenTree Member::token() const {
     if (named()) return *ident;
-    return make_literal(std::to_string(index), span);
+    return make_literal(decimal(index), span);
 }
 
 bool Field::is_backtrace() const { return field_type != nullptr && type_is_backtrace(*field_type); }
@@ -120,7 +118,7 @@ Result<Enum> Enum::from_syntax(const DeriveInput& node) {
             expand_shorthand(*variant.attrs.display, variant.fields);
         else if (!variant.attrs.transparent)
             variant.attrs.transparent = e.attrs.transparent;
-        e.variants.push_back(std::move(variant));
+        e.variants.push_back(faultline::move(variant));
     }
     e.node = &node;
     e.name = node.ident;
@@ -145,7 +143,7 @@ Result<Vec<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, con
     std::uint32_t position = 0;
     for (const syntax::Field& node : fields.fields) {
         FAULTLINE_TRY(Field field, Field::from_syntax(position++, node, scope, span));
-        out.push_back(std::move(field));
+        out.push_back(faultline::move(field));
     }
     return out;
 }

@@ -1,8 +1,6 @@
 // Reading the helper attributes of one item into `Attrs`.
 #include "attr.hpp"
 
-#include <string>
-
 #include "syntax/parse.hpp"
 
 namespace faultline {
@@ -65,7 +63,7 @@ Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input
     }
     display.needs_write_macro = !display.arguments.empty();
     if (attrs.display) return spanned_over(attribute, "only one #[error(...)] attribute is allowed");
-    attrs.display = std::move(display);
+    attrs.display = faultline::move(display);
     return success();
 }
 
@@ -127,14 +125,14 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
     // its closing delimiter.
     TokenStream holder;
     holder.push(attribute.list);
-    TokenBuffer buffer(std::move(holder));
+    TokenBuffer buffer(faultline::move(holder));
     Parser outer(buffer.begin());
     Parser input = outer;
     outer.take_any_group(&input);
 
     FAULTLINE_TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
     if (!input.is_empty()) {
-        std::string message = "unexpected token, expected `";
+        Str message = "unexpected token, expected `";
         message += attr_local::closing_char(attribute.list.delim);
         message += '`';
         return input.error(message);

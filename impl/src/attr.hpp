@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <utility>
 
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
+#include "syntax/core.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/opt.hpp"
 #include "syntax/result.hpp"
@@ -21,7 +20,7 @@ namespace faultline {
 // text, or the position in decimal).
 struct Shorthand {
     Vec<std::uint32_t> path;
-    std::string member;
+    Str member;
 };
 
 struct Display {
@@ -30,7 +29,7 @@ struct Display {
     TokenStream arguments;    // empty, or starts with the comma after the format string
     bool needs_write_macro = false;
     bool uses_as_display = false;
-    FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
+    FlatSet<Pair<std::size_t, Trait>> placeholder_bounds;
     Vec<Shorthand> shorthands;  // into `arguments`, in capture order
 };
 

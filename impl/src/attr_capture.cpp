@@ -1,7 +1,6 @@
 // The arguments of a format attribute, captured with their `.field` shorthands turned
 // into the bindings the generated `fmt` gives the fields.
 #include <cstring>
-#include <string>
 
 #include "attr.hpp"
 #include "expand_internal.hpp"
@@ -29,8 +28,8 @@ bool starts_expression(const TokenTree* next) {
     return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
 }
 
-Vec<std::string> split_at_dots(const std::string& text) {
-    Vec<std::string> pieces(1);
+Vec<Str> split_at_dots(const Str& text) {
+    Vec<Str> pieces(1);
     for (char c : text) {
         if (c == '.')
             pieces.emplace_back();
@@ -40,7 +39,7 @@ Vec<std::string> split_at_dots(const std::string& text) {
     return pieces;
 }
 
-bool positional_index(const std::string& piece, std::uint32_t& index) {
+bool positional_index(const Str& piece, std::uint32_t& index) {
     if (piece.empty()) return false;
     Result<std::uint32_t> parsed = syntax::parse_unsuffixed_u32(make_literal(piece));
     if (!parsed.ok()) return false;
@@ -50,12 +49,12 @@ bool positional_index(const std::string& piece, std::uint32_t& index) {
 
 // `.0.1` reaches us as `.` and the float `0.1`: two indices make `_0.1`. Any other float
 // (`.1e5`, `.1.5f32`) is left, dot and all, for the compiler to judge.
-bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out, std::string& member) {
-    Vec<std::string> pieces = split_at_dots(literal.text);
+bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out, Str& member) {
+    Vec<Str> pieces = split_at_dots(literal.text);
     std::uint32_t first = 0, second = 0;
     if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second)) return false;
     input.advance_to(ahead);
-    member = std::to_string(first);
+    member = decimal(first);
     out.push(positional_binding(first, literal.span));
     out.push(make_punct('.', Spacing::Alone, literal.span));
     out.push(syntax::new_integer_literal(second, literal.span));
@@ -66,7 +65,7 @@ enum class Taken { None, Taken };
 
 // At the start of an expression: `.name`, `.0`, `.0.1`. `member` is set to the member the
 // shorthand names; its binding is the next token pushed to `out`.
-Result<Taken> take_shorthand(Parser& input, TokenStream& out, std::string& member) {
+Result<Taken> take_shorthand(Parser& input, TokenStream& out, Str& member) {
     if (!input.peek_punct('.')) return Taken::None;
     const TokenTree* ident = input.peek_ident(1);
     if (ident != nullptr && is_ordinary_ident(*ident)) {
@@ -83,7 +82,7 @@ Result<Taken> take_shorthand(Parser& input, TokenStream& out, std::string& membe
         FAULTLINE_TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
         input.advance_to(ahead);
         out.push(positional_binding(index, literal->span));
-        member = std::to_string(index);
+        member = decimal(index);
         return Taken::Taken;
     }
     if (syntax::is_float_literal(*literal) && take_nested_index(input, ahead, *literal, out, member))
@@ -123,9 +122,10 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         if (in.is_empty()) {
             if (stack.size() == 1) break;
             const TokenTree* group = frame.group;
-            TokenTree rebuilt = make_group(group->delim, std::move(frame.out), group->span, group->open, group->close);
+            TokenTree rebuilt =
+                make_group(group->delim, faultline::move(frame.out), group->span, group->open, group->close);
             stack.pop_back();
-            stack.back().out.push(std::move(rebuilt));
+            stack.back().out.push(faultline::move(rebuilt));
             continue;
         }
 
@@ -138,11 +138,11 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         }
         if (frame.expression_start) {
             std::size_t leaf = frame.out.size();
-            std::string member;
+            Str member;
             FAULTLINE_TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
             if (taken != Taken::None) {
                 if (shorthands)
-                    shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), std::move(member)});
+                    shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), faultline::move(member)});
                 frame.expression_start = false;
                 continue;
             }
@@ -159,7 +159,7 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         frame.out.push(*in.take_token_tree());
     }
     input.advance_to(stack.back().input);
-    return std::move(stack.back().out);
+    return faultline::move(stack.back().out);
 }
 
 }  // namespace faultline

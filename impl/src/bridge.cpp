@@ -38,7 +38,7 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    void text(std::string& out) {
+    void text(Str& out) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
@@ -82,7 +82,7 @@ FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
     return out + 4;
 }
 
-FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const std::string& s) {
+FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     out = put_u32(out, static_cast<std::uint32_t>(s.size()));
     if (!s.empty()) std::memcpy(out, s.data(), s.size());
     return out + s.size();
@@ -135,15 +135,15 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 frame.group.span = r.u32();
                 frame.group.open = r.u32();
                 frame.group.close = r.u32();
-                stack.push_back(std::move(frame));
+                stack.push_back(faultline::move(frame));
                 break;
             }
             case TAG_END: {
-                if (stack.size() == 1) return std::move(stack.back().stream);
-                Frame done = std::move(stack.back());
+                if (stack.size() == 1) return faultline::move(stack.back().stream);
+                Frame done = faultline::move(stack.back());
                 stack.pop_back();
-                done.group.inner = make_rc<const TokenStream>(std::move(done.stream));
-                stack.back().stream.push(std::move(done.group));
+                done.group.inner = make_rc<const TokenStream>(faultline::move(done.stream));
+                stack.back().stream.push(faultline::move(done.group));
                 break;
             }
             default:

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/result.hpp"
 #include "syntax/vec.hpp"

@@ -33,15 +33,15 @@ TokenStream impl_enum(Enum input) { return expand_local::generate(input); }
 
 TokenStream derive(const DeriveInput& input) {
     Result<TokenStream> expanded = try_expand(input);
-    if (expanded.ok()) return std::move(expanded).value();
-    return fallback(input, std::move(expanded).error());
+    if (expanded.ok()) return faultline::move(expanded).value();
+    return fallback(input, faultline::move(expanded).error());
 }
 
 Result<TokenStream> try_expand(const DeriveInput& input) {
     FAULTLINE_TRY(Input model, input_from_syntax(input));
     FAULTLINE_TRY_STATUS(validate(model));
-    if (model.is_enum) return impl_enum(std::move(model.enum_model));
-    return impl_struct(std::move(model.struct_model));
+    if (model.is_enum) return impl_enum(faultline::move(model.enum_model));
+    return impl_struct(faultline::move(model.struct_model));
 }
 
 TokenStream to_compile_error(const SyntaxError& error) {
@@ -55,7 +55,7 @@ TokenStream to_compile_error(const SyntaxError& error) {
     out.push(make_punct('!', Spacing::Alone, error.start));
     TokenStream message;
     message.push(make_literal(quote_string(error.message), error.end));
-    out.push(make_group(Delimiter::Brace, std::move(message), error.end));
+    out.push(make_group(Delimiter::Brace, faultline::move(message), error.end));
     return out;
 }
 

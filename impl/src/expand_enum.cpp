@@ -1,9 +1,8 @@
 // The impls generated for an enum: one `match self` per method with an arm per variant,
 // bounds gathered across all variants.
-#include <utility>
-
 #include "expand.hpp"
 #include "expand_internal.hpp"
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
@@ -120,7 +119,7 @@ TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const Token
 
 TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
     TokenStream display;
-    FlatSet<std::pair<std::size_t, Trait>> pairs;
+    FlatSet<Pair<std::size_t, Trait>> pairs;
     if (variant.attrs.display) {
         display = render_display(*variant.attrs.display);
         pairs = variant.attrs.display->placeholder_bounds;

@@ -1,8 +1,6 @@
 // Fragments the struct and enum generators share: the display call, trait paths, field
 // bindings and patterns, the format arguments added for placeholders, the impl headers,
 // `From` bodies, the `AsDisplay` import, and the recognition of `Option<T>` fields.
-#include <stdexcept>
-#include <string>
 
 #include "expand_internal.hpp"
 #include "syntax/parse.hpp"
@@ -31,7 +29,7 @@ TokenStream render_display(const Display& display) {
     return quote("__formatter.write_str($FORMAT_STRING)", {{"FORMAT_STRING", display.format_string}});
 }
 
-TokenTree positional_binding(std::uint32_t index, Span span) { return make_ident("_" + std::to_string(index), span); }
+TokenTree positional_binding(std::uint32_t index, Span span) { return make_ident("_" + decimal(index), span); }
 
 TokenTree field_binding(const Field& field) {
     if (field.member.named()) return *field.member.ident;
@@ -56,15 +54,14 @@ void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& na
 }
 
 const Field& only_field(const Vec<Field>& fields) {
-    if (fields.empty()) throw std::logic_error("internal error: transparent input without a field");
+    if (fields.empty()) internal_error("internal error: transparent input without a field");
     return fields.front();
 }
 
 void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
-                           const FlatSet<std::pair<std::size_t, Trait>>& placeholder_bounds) {
+                           const FlatSet<Pair<std::size_t, Trait>>& placeholder_bounds) {
     for (const auto& pair : placeholder_bounds) {
-        if (pair.first >= fields.size())
-            throw std::logic_error("internal error: display placeholder names a missing field");
+        if (pair.first >= fields.size()) internal_error("internal error: display placeholder names a missing field");
         const Field& field = fields[pair.first];
         if (field.uses_type_parameter) bounds.insert(*field.field_type, render_trait(pair.second));
     }
@@ -81,8 +78,7 @@ TokenStream fields_pat(const Vec<Field>& fields) {
     bool named = fields.front().member.named();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const Member& member = fields[i].member;
-        if (member.named() != named)
-            throw std::logic_error("internal error: named and positional fields in one field list");
+        if (member.named() != named) internal_error("internal error: named and positional fields in one field list");
         if (i) members.push(make_punct(','));
         // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
         members.push(field_binding(fields[i]));

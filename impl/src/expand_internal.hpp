@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "ast.hpp"
 #include "generics.hpp"
 #include "prop.hpp"
+#include "syntax/core.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {
@@ -36,7 +36,7 @@ void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& na
 const Field& only_field(const Vec<Field>& fields);
 // The `Display` bounds the placeholders ask of fields whose types mention a type parameter.
 void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
-                           const FlatSet<std::pair<std::size_t, Trait>>& placeholder_bounds);
+                           const FlatSet<Pair<std::size_t, Trait>>& placeholder_bounds);
 
 TokenStream fields_pat(const Vec<Field>& fields);
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);

@@ -1,9 +1,8 @@
 // The pieces of the impls generated for a struct: the `source` and `provide` methods,
 // the `Display` impl and the `From` impl.
-#include <utility>
-
 #include "expand.hpp"
 #include "expand_internal.hpp"
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
@@ -110,7 +109,7 @@ TokenStream provide_method(const Struct& input) {
 }
 
 TokenStream display_impl(const Struct& input) {
-    FlatSet<std::pair<std::size_t, Trait>> placeholder_bounds;
+    FlatSet<Pair<std::size_t, Trait>> placeholder_bounds;
     TokenStream body;
     TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
     if (input.attrs.transparent) {

@@ -11,8 +11,8 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <utility>
 
+#include "syntax/core.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {
@@ -33,7 +33,7 @@ class FlatSet {
     bool insert(T value) {
         if (contains(value)) return false;
         starts_.push_back(items_.size());
-        items_.push_back(std::move(value));
+        items_.push_back(faultline::move(value));
         while (starts_.size() > 1 && run_size(starts_.size() - 2) <= 2 * run_size(starts_.size() - 1)) merge_last_two();
         return true;
     }
@@ -95,10 +95,10 @@ class FlatSet {
         scratch_.clear();
         scratch_.reserve(end - a);
         std::size_t i = a, j = b;
-        while (i < b && j < end) scratch_.push_back(std::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
-        while (i < b) scratch_.push_back(std::move(items_[i++]));
-        while (j < end) scratch_.push_back(std::move(items_[j++]));
-        for (std::size_t k = 0; k < scratch_.size(); ++k) items_[a + k] = std::move(scratch_[k]);
+        while (i < b && j < end) scratch_.push_back(faultline::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
+        while (i < b) scratch_.push_back(faultline::move(items_[i++]));
+        while (j < end) scratch_.push_back(faultline::move(items_[j++]));
+        for (std::size_t k = 0; k < scratch_.size(); ++k) items_[a + k] = faultline::move(scratch_[k]);
         scratch_.clear();
     }
     void flatten() const {

@@ -3,9 +3,9 @@
 #include "fmt.hpp"
 
 #include <cstdint>
-#include <utility>
 
 #include "expand_internal.hpp"
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/rc.hpp"
 
@@ -16,7 +16,7 @@ namespace fmt_local {
 
 // The code point at the front of `text` and its length in bytes (0 when `text` is empty
 // or does not start with well-formed UTF-8, which a string literal's value always is).
-std::uint32_t front_char(std::string_view text, std::size_t& length) {
+std::uint32_t front_char(StrView text, std::size_t& length) {
     length = 0;
     if (text.empty()) return 0;
     auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -33,14 +33,14 @@ std::uint32_t front_char(std::string_view text, std::size_t& length) {
 }
 
 // A placeholder name starts like an identifier: `_` or an XID_Start character.
-bool starts_ident(std::string_view text) {
+bool starts_ident(StrView text) {
     std::size_t length = 0;
     std::uint32_t c = front_char(text, length);
     return length != 0 && (c == '_' || is_xid_start(c));
 }
 
 // Byte length of the run of XID_Continue characters at the front of `text`.
-std::size_t ident_run(std::string_view text) {
+std::size_t ident_run(StrView text) {
     std::size_t n = 0;
     for (;;) {
         std::size_t length = 0;
@@ -52,12 +52,10 @@ std::size_t ident_run(std::string_view text) {
 
 // Members keyed by their printed form; a position cannot collide with a name because
 // names never start with a digit.
-std::string member_key(const Member& member) {
-    return member.named() ? member.ident->ident_text() : std::to_string(member.index);
-}
+Str member_key(const Member& member) { return member.named() ? member.ident->ident_text() : decimal(member.index); }
 
 // The trait a placeholder's format spec asks for: its last character decides.
-Trait trait_of_spec(std::string_view spec) {
+Trait trait_of_spec(StrView spec) {
     if (spec.empty()) return Trait::Display;
     switch (spec.back()) {
         case '?':
@@ -82,7 +80,7 @@ Trait trait_of_spec(std::string_view spec) {
 }
 
 // Digits parsed as a 32-bit position; nothing when the value does not fit.
-Opt<std::uint32_t> parse_position(const std::string& digits) {
+Opt<std::uint32_t> parse_position(const Str& digits) {
     std::uint64_t value = 0;
     for (char c : digits) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
@@ -112,7 +110,7 @@ void respan_at(TokenStream& stream, const Vec<std::uint32_t>& path, Span span) {
     innermost.trees[path.back()].span = span;
     for (std::size_t depth = copies.size(); depth-- > 0;) {
         TokenStream& parent = depth == 0 ? stream : copies[depth - 1];
-        parent.trees[path[depth]].inner = make_rc<const TokenStream>(std::move(copies[depth]));
+        parent.trees[path[depth]].inner = make_rc<const TokenStream>(faultline::move(copies[depth]));
     }
 }
 
@@ -122,24 +120,24 @@ bool ends_with_comma(const TokenStream& arguments) {
 
 }  // namespace fmt_local
 
-std::string take_int(std::string_view& cursor) {
+Str take_int(StrView& cursor) {
     std::size_t n = 0;
     while (n < cursor.size() && is_digit(cursor[n])) ++n;
-    std::string digits(cursor.substr(0, n));
+    Str digits(cursor.substr(0, n));
     cursor.remove_prefix(n);
     return digits;
 }
 
-Opt<TokenTree> take_ident(std::string_view& cursor, Span span) {
-    std::string_view rest = cursor;
+Opt<TokenTree> take_ident(StrView& cursor, Span span) {
+    StrView rest = cursor;
     bool raw = rest.size() >= 2 && rest[0] == 'r' && rest[1] == '#';
     if (raw) rest.remove_prefix(2);
     std::size_t n = fmt_local::ident_run(rest);
-    std::string text(rest.substr(0, n));
+    Str text(rest.substr(0, n));
     // The bridge cannot build `r#self` or `r#1`; leave such text for the compiler to reject.
     if (!is_valid_ident(text, raw)) return {};
     cursor = rest.substr(n);
-    return make_ident(std::move(text), span, raw);
+    return make_ident(faultline::move(text), span, raw);
 }
 
 void expand_shorthand(Display& display, const Vec<Field>& fields) {
@@ -149,12 +147,12 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         Parser input(buffer.begin());
         explicit_args = explicit_named_args(input);
     }
-    FlatSet<std::string>& explicit_set = explicit_args.explicit_names;
+    FlatSet<Str>& explicit_set = explicit_args.explicit_names;
 
     // Key and position; with a repeated name the first field's position sorts first.
-    FlatSet<std::pair<std::string, std::size_t>> member_index;
+    FlatSet<Pair<Str, std::size_t>> member_index;
     for (std::size_t i = 0; i < fields.size(); ++i) member_index.insert({fmt_local::member_key(fields[i].member), i});
-    auto find_member = [&member_index](const std::string& key) -> const std::pair<std::string, std::size_t>* {
+    auto find_member = [&member_index](const Str& key) -> const Pair<Str, std::size_t>* {
         const auto* found = member_index.find_not_less({key, 0});
         return found != member_index.end() && found->first == key ? found : nullptr;
     };
@@ -170,23 +168,23 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
     display.shorthands.clear();
 
     const Span span = display.format_string.span;
-    Result<std::string> value = syntax::string_value(display.format_string);
+    Result<Str> value = syntax::string_value(display.format_string);
     // The attribute parser only builds records from string literals; anything else is left
     // as it stands for the compiler to reject.
     if (!value.ok()) return;
-    const std::string source = std::move(value).value();
-    std::string_view cursor = source;
-    std::string output;
+    const Str source = faultline::move(value).value();
+    StrView cursor = source;
+    Str output;
     TokenStream arguments = display.arguments;
     bool trailing_comma = fmt_local::ends_with_comma(display.arguments);
     bool as_display = false;
-    FlatSet<std::pair<std::size_t, Trait>> bounds;
+    FlatSet<Pair<std::size_t, Trait>> bounds;
 
-    if (source.find('}') != std::string::npos) display.needs_write_macro = true;
+    if (source.find('}') != Str::npos) display.needs_write_macro = true;
 
     for (;;) {
         std::size_t brace = cursor.find('{');
-        if (brace == std::string_view::npos) break;
+        if (brace == StrView::npos) break;
         display.needs_write_macro = true;
         output.append(cursor.substr(0, brace + 1));
         cursor.remove_prefix(brace + 1);
@@ -200,7 +198,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         Member member;
         char first = cursor.front();
         if (is_digit(first)) {
-            std::string digits = take_int(cursor);
+            Str digits = take_int(cursor);
             Opt<std::uint32_t> position = fmt_local::parse_position(digits);
             if (!position) return;
             member.index = *position;
@@ -213,7 +211,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         } else if (fmt_local::starts_ident(cursor)) {
             Opt<TokenTree> ident = take_ident(cursor, span);
             if (!ident) continue;  // copied through with the rest of the text
-            member.ident = std::move(*ident);
+            member.ident = faultline::move(*ident);
         } else {
             continue;
         }
@@ -222,7 +220,7 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
         bool is_field = field != nullptr;
         if (is_field) {
             std::size_t close = cursor.find('}');
-            if (close == std::string_view::npos) return;
+            if (close == StrView::npos) return;
             bounds.insert({field->second, fmt_local::trait_of_spec(cursor.substr(0, close))});
         }
 
@@ -245,9 +243,9 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
 
     output.append(cursor);
     display.format_string = syntax::new_string_literal(output, span);
-    display.arguments = std::move(arguments);
+    display.arguments = faultline::move(arguments);
     display.uses_as_display = as_display;
-    display.placeholder_bounds = std::move(bounds);
+    display.placeholder_bounds = faultline::move(bounds);
 }
 
 }  // namespace faultline

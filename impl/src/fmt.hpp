@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "ast.hpp"
 #include "syntax/chars.hpp"
@@ -19,15 +17,15 @@ namespace faultline {
 void expand_shorthand(Display& display, const Vec<Field>& fields);
 
 // The run of ASCII digits at the front of `cursor`, which moves past it.
-std::string take_int(std::string_view& cursor);
+Str take_int(StrView& cursor);
 // An optional `r#` and the run of identifier characters (XID_Continue, read as UTF-8) at
 // the front of `cursor`, as an identifier with `span` (keywords accepted). When that text cannot be an identifier
 // (`r#`, `r#self`, `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the placeholder
 // through for the compiler to report.
-Opt<TokenTree> take_ident(std::string_view& cursor, Span span);
+Opt<TokenTree> take_ident(StrView& cursor, Span span);
 
 struct FmtArguments {
-    FlatSet<std::string> explicit_names;  // identifier texts, `r#` included
+    FlatSet<Str> explicit_names;  // identifier texts, `r#` included
 };
 
 FmtArguments explicit_named_args(Parser& input);

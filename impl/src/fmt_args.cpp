@@ -26,13 +26,13 @@ FmtArguments explicit_named_args(Parser& input) {
     Result<FmtArguments> args = try_explicit_named_args(fork);
     if (args.ok()) {
         input.advance_to(fork);
-        return std::move(args).value();
+        return faultline::move(args).value();
     }
     fork = input.fork();
     args = fallback_explicit_named_args(fork);
     if (args.ok()) {
         input.advance_to(fork);
-        return std::move(args).value();
+        return faultline::move(args).value();
     }
     input.take_rest();
     return FmtArguments{};

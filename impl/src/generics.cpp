@@ -1,8 +1,6 @@
 // Type-parameter scope of one input, and the predicates inferred for one generated impl.
 #include "generics.hpp"
 
-#include <stdexcept>
-
 #include "expand_internal.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
@@ -15,7 +13,7 @@ namespace generics_local {
 // Only path types are looked into: a parameter behind a reference, in a tuple or in a
 // trait object does not need the bound on its own for the generated code to compile, and
 // adding one could reject types the user meant to accept.
-void crawl(const FlatSet<std::string>& names, const Type& written, bool& found) {
+void crawl(const FlatSet<Str>& names, const Type& written, bool& found) {
     const Type& ty = peel_groups(written);
     if (ty.kind != TypeKind::Path) return;
     const syntax::Path& path = ty.path;
@@ -43,7 +41,7 @@ bool ParamsInScope::intersects(const Type& ty) const {
 }
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
-    std::string key = to_text(ty);
+    Str key = to_text(ty);
     const auto* found = index_.find_not_less({key, 0});
     std::size_t position;
     if (found != index_.end() && found->first == key) {
@@ -51,7 +49,7 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
     } else {
         position = entries_.size();
         entries_.push_back(Entry{ty, {}, {}});
-        index_.insert({std::move(key), position});
+        index_.insert({faultline::move(key), position});
     }
     Entry& entry = entries_[position];
     if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
@@ -79,10 +77,10 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
         Parser parser(buffer.begin());
         Result<syntax::WherePredicate> predicate = syntax::parse_where_predicate(parser);
         if (!predicate.ok() || !parser.is_empty())
-            throw std::logic_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
+            internal_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
         // A predicate list that ends in a comma already has its separator; otherwise
         // where_clause_tokens puts one between neighbours.
-        clause.predicates.push_back(std::move(predicate).value());
+        clause.predicates.push_back(faultline::move(predicate).value());
         clause.trailing_comma = false;
     }
     return syntax::where_clause_tokens(clause);

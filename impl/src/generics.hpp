@@ -2,18 +2,16 @@
 // predicates a generated impl needs on top of the user's own.
 #pragma once
 
-#include <string>
-#include <utility>
-
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
+#include "syntax/core.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {
 
 struct ParamsInScope {
-    FlatSet<std::string> names;  // identifier texts of the type parameters
+    FlatSet<Str> names;  // identifier texts of the type parameters
 
     explicit ParamsInScope(const Generics& generics);
     bool intersects(const Type& ty) const;
@@ -31,12 +29,12 @@ class InferredBounds {
    private:
     struct Entry {
         TokenStream ty;  // as first inserted
-        FlatSet<std::string> seen;
+        FlatSet<Str> seen;
         Vec<TokenStream> bounds;
     };
     Vec<Entry> entries_;  // in the order of first insertion
     // Each bounded type's text and its position in `entries_`.
-    FlatSet<std::pair<std::string, std::size_t>> index_;
+    FlatSet<Pair<Str, std::size_t>> index_;
 };
 
 }  // namespace faultline

@@ -1,9 +1,7 @@
 // The C ABI entry the Rust shim calls: bytes in, bytes out, and nothing thrown across.
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <stdexcept>
 
 #include "bridge.hpp"
 #include "entry.hpp"
@@ -16,7 +14,7 @@ namespace {
 // Bad output would make the shim panic while it rebuilds tokens; catch it here with a
 // message that says it is the derive's fault, not the user's. The output copies the
 // user's tokens, nested as deep as they came, so the walk keeps its own stack.
-bool output_is_valid(const TokenStream& stream, std::string& why) {
+bool output_is_valid(const TokenStream& stream, Str& why) {
     struct Level {
         const TokenStream* stream;
         std::size_t next;
@@ -40,8 +38,8 @@ bool output_is_valid(const TokenStream& stream, std::string& why) {
 
 TokenStream expand_bytes(const std::uint8_t* input, std::size_t length) {
     Result<TokenStream> tokens = decode_tokens(input, length);
-    if (!tokens.ok()) throw std::runtime_error(tokens.error().message);
-    TokenBuffer buffer(std::move(tokens).value());
+    if (!tokens.ok()) internal_error(tokens.error().message);
+    TokenBuffer buffer(faultline::move(tokens).value());
     Parser parser(buffer.begin());
     Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
     if (!parsed.ok()) return to_compile_error(parsed.error());
@@ -83,12 +81,12 @@ extern "C" int faultline_derive_error(const std::uint8_t* input, std::size_t inp
     *output_len = 0;
     try {
         TokenStream result = expand_bytes(input, input_len);
-        std::string why;
+        Str why;
         if (!output_is_valid(result, why)) return hand_out_message(why.c_str(), output, output_len);
         return hand_out(result, output, output_len);
     } catch (const std::bad_alloc&) {
         return hand_out_message("internal error: out of memory in the derive", output, output_len);
-    } catch (const std::exception& e) {
+    } catch (const InternalError& e) {
         return hand_out_message(e.what(), output, output_len);
     } catch (...) {
         return hand_out_message("internal error: unknown failure in the derive", output, output_len);

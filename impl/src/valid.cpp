@@ -2,8 +2,6 @@
 // checked in a fixed order and the first one broken is the only one reported.
 #include "valid.hpp"
 
-#include <string>
-
 #include "prop.hpp"
 
 namespace faultline {
@@ -63,7 +61,7 @@ Status validate(const Enum& e) {
     }
     // Two `From` impls for the same source type would collide. Types are compared as
     // written, so `io::Error` and `std::io::Error` pass here and meet the compiler.
-    FlatSet<std::string> from_types;
+    FlatSet<Str> from_types;
     for (const Variant& variant : e.variants) {
         const Field* from = variant.from_field();
         if (!from) continue;

@@ -297,8 +297,8 @@ TEST(AttrPlaceholderBounds, OrderedByFieldThenTraitWithoutDuplicates) {
     d.placeholder_bounds.insert({0, Trait::LowerHex});
     d.placeholder_bounds.insert({0, Trait::Debug});
     d.placeholder_bounds.insert({0, Trait::Debug});
-    Vec<std::pair<std::size_t, Trait>> order(d.placeholder_bounds.begin(), d.placeholder_bounds.end());
-    Vec<std::pair<std::size_t, Trait>> expected{{0, Trait::Debug}, {0, Trait::LowerHex}, {1, Trait::Display}};
+    Vec<Pair<std::size_t, Trait>> order(d.placeholder_bounds.begin(), d.placeholder_bounds.end());
+    Vec<Pair<std::size_t, Trait>> expected{{0, Trait::Debug}, {0, Trait::LowerHex}, {1, Trait::Display}};
     EXPECT_EQ(order, expected);
 }
 

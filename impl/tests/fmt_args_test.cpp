@@ -9,7 +9,7 @@
 namespace faultline {
 namespace {
 
-using Names = FlatSet<std::string>;
+using Names = FlatSet<Str>;
 
 struct NamesCase {
     const char* arguments;

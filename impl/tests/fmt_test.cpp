@@ -13,7 +13,7 @@
 namespace faultline {
 namespace {
 
-using Bounds = FlatSet<std::pair<std::size_t, Trait>>;
+using Bounds = FlatSet<Pair<std::size_t, Trait>>;
 
 // The owner's fields: a name per named field, or `positional` unnamed ones.
 struct Owner {
@@ -50,7 +50,7 @@ Display parsed(const std::string& format, const std::string& arguments) {
 }
 
 std::string value_of(const Display& d) {
-    Result<std::string> v = syntax::string_value(d.format_string);
+    Result<Str> v = syntax::string_value(d.format_string);
     return v.ok() ? v.value() : "<not a string literal>";
 }
 
@@ -103,7 +103,7 @@ TEST_P(FmtRewrite, RewritesFormatStringAndArguments) {
         if (i > original_arguments && d.arguments.trees[i - 1].is_punct('=')) {
             for (const Field& f : fields) {
                 std::string binding =
-                    f.member.named() ? f.member.ident->ident_text() : "_" + std::to_string(f.member.index);
+                    f.member.named() ? std::string(f.member.ident->ident_text()) : "_" + std::to_string(f.member.index);
                 if (binding == t.ident_text()) want = member_span(f.member);
             }
         }
@@ -456,7 +456,7 @@ TEST(FmtTakeInt, TakesTheDigitRun) {
     } cases[] = {{"123abc", "123", "abc"}, {"007}", "007", "}"}, {"42", "42", ""},
                  {"x1", "", "x1"},         {"", "", ""},         {"9:?}", "9", ":?}"}};
     for (const Case& c : cases) {
-        std::string_view cursor = c.text;
+        StrView cursor = c.text;
         EXPECT_EQ(take_int(cursor), c.digits) << c.text;
         EXPECT_EQ(cursor, c.rest) << c.text;
     }
@@ -472,7 +472,7 @@ TEST(FmtTakeIdent, TakesOneIdentifier) {
                  {"self}", "self", false, "}"},       {"r}", "r", false, "}"},          {"x", "x", false, ""},
                  {"r#loop.x}", "r#loop", true, ".x}"}};
     for (const Case& c : cases) {
-        std::string_view cursor = c.text;
+        StrView cursor = c.text;
         Opt<TokenTree> ident = take_ident(cursor, 42);
         ASSERT_TRUE(ident.has_value()) << c.text;
         EXPECT_EQ(to_text(*ident), c.ident) << c.text;
@@ -484,7 +484,7 @@ TEST(FmtTakeIdent, TakesOneIdentifier) {
 
 TEST(FmtTakeIdent, RefusesTextThatIsNoIdentifier) {
     for (const char* text : {"r#}", "r#", "r#self}", "r#Self", "r#super}", "r#crate", "r#_}", "r#1x}", "1x"}) {
-        std::string_view cursor = text;
+        StrView cursor = text;
         EXPECT_FALSE(take_ident(cursor, 1).has_value()) << text;
         EXPECT_EQ(cursor, text);
     }

@@ -83,7 +83,7 @@ TEST(GenericsParamsInScope, SeesThroughInvisibleGroups) {
 TEST(GenericsParamsInScope, HoldsTypeParametersOnly) {
     Parsed parsed("struct S<'a, T: Clone + 'a, const N: usize, U = u8> where T: Copy { f: u8 }");
     ParamsInScope scope(parsed.input.generics);
-    EXPECT_EQ(scope.names, (FlatSet<std::string>{"T", "U"}));
+    EXPECT_EQ(scope.names, (FlatSet<Str>{"T", "U"}));
 
     Parsed lifetimes_only("struct S<'a, 'b: 'a> { f: &'a T }");
     EXPECT_TRUE(ParamsInScope(lifetimes_only.input.generics).names.empty());
@@ -178,7 +178,7 @@ TEST(GenericsInferredBounds, UnparsablePredicateIsAnInternalError) {
     try {
         (void)bounds.augment_where_clause(parsed.input.generics);
         FAIL() << "expected an internal error";
-    } catch (const std::logic_error& e) {
+    } catch (const InternalError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("internal error: ", 0), 0u) << e.what();
     }
 }

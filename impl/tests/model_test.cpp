@@ -171,7 +171,7 @@ TEST(ModelEnumDisplay, VariantsWithoutOwnFormatGetTheirOwnRewrittenCopy) {
     EXPECT_TRUE(e->attrs.display->placeholder_bounds.empty());
     EXPECT_TRUE(e->attrs.display->arguments.empty());
 
-    using Bounds = FlatSet<std::pair<std::size_t, Trait>>;
+    using Bounds = FlatSet<Pair<std::size_t, Trait>>;
     const Variant& v = e->variants[0];
     ASSERT_TRUE(v.attrs.display.has_value());
     EXPECT_EQ(v.attrs.display->attribute, enum_attribute);

@@ -49,7 +49,7 @@ TEST(ParseStringValue, EveryEscapeForm) {
     for (const StringCase& c : STRING_CASES) {
         TokenTree t = only_token(c.source);
         EXPECT_TRUE(is_string_literal(t)) << c.source;
-        Result<std::string> v = string_value(t);
+        Result<Str> v = string_value(t);
         ASSERT_TRUE(v.ok()) << c.source << ": " << v.error().message;
         EXPECT_EQ(*v, c.value) << c.source;
     }
@@ -70,7 +70,7 @@ TEST(ParseStringValue, NotAPlainString) {
     for (const auto& c : CASES) {
         testkit::Source src(c.first);
         const TokenTree& t = src.lexed.tokens.trees.at(0);
-        Result<std::string> v = string_value(t);
+        Result<Str> v = string_value(t);
         ASSERT_FALSE(v.ok()) << c.first;
         EXPECT_EQ(v.error().message, c.second) << c.first;
         EXPECT_EQ(src.slice(v.error().start, v.error().end), c.first);
@@ -86,7 +86,7 @@ TEST(ParseStringValue, MalformedTextsFail) {
         R"("\)",           "\"",        "r#\"x\"",          "r#x",
     };
     for (const char* c : CASES) {
-        Result<std::string> v = string_value(make_literal(c, 7));
+        Result<Str> v = string_value(make_literal(c, 7));
         ASSERT_FALSE(v.ok()) << c;
         EXPECT_EQ(v.error().start, 7u);
     }
@@ -107,11 +107,11 @@ TEST(ParseStringValue, NewLiteralReadsBackAsTheValue) {
     for (const std::string& value : VALUES) {
         TokenTree lit = new_string_literal(value, 3);
         EXPECT_EQ(lit.span, 3u);
-        Result<std::string> direct = string_value(lit);
+        Result<Str> direct = string_value(lit);
         ASSERT_TRUE(direct.ok()) << lit.text;
         EXPECT_EQ(*direct, value);
         // The compiler reads the literal from its text: so does the lexer here.
-        Result<std::string> relexed = string_value(only_token(lit.text));
+        Result<Str> relexed = string_value(only_token(lit.text));
         ASSERT_TRUE(relexed.ok()) << lit.text;
         EXPECT_EQ(*relexed, value);
     }

@@ -134,7 +134,7 @@ inline std::string describe(const Type& ty) {
             return "P:<" + describe(*ty.qself) + " as " + describe(ty.path, 0, ty.qself_position) +
                    ">::" + describe(ty.path, ty.qself_position);
         case TypeKind::Reference:
-            return "&" + (ty.has_lifetime ? "'" + ty.lifetime + " " : std::string()) + (ty.mutable_ ? "mut " : "") +
+            return "&" + (ty.has_lifetime ? "'" + ty.lifetime + " " : Str()) + (ty.mutable_ ? "mut " : "") +
                    describe(*ty.elem);
         case TypeKind::Ptr:
             return std::string(ty.mutable_ ? "*mut " : "*const ") + describe(*ty.elem);

@@ -16,7 +16,7 @@ using testkit::ParsedInput;
 // A field as the tables name it: its identifier, or its position.
 std::string name_of(const Field* field) {
     if (field == nullptr) return "-";
-    return field->member.named() ? field->member.ident->ident_text() : std::to_string(field->member.index);
+    return field->member.named() ? std::string(field->member.ident->ident_text()) : std::to_string(field->member.index);
 }
 
 struct StructModel {

@@ -25,11 +25,11 @@ TEST(Result, ReadingTheOtherSideIsAnInternalError) {
 #else
     Result<std::string> fine = std::string("value");
     Result<std::string> failed = error_at(CALL_SITE, "broken");
-    EXPECT_THROW((void)failed.value(), std::logic_error);
-    EXPECT_THROW((void)*failed, std::logic_error);
-    EXPECT_THROW((void)std::move(failed).value(), std::logic_error);
-    EXPECT_THROW((void)fine.error(), std::logic_error);
-    EXPECT_THROW((void)std::move(fine).error(), std::logic_error);
+    EXPECT_THROW((void)failed.value(), InternalError);
+    EXPECT_THROW((void)*failed, InternalError);
+    EXPECT_THROW((void)std::move(failed).value(), InternalError);
+    EXPECT_THROW((void)fine.error(), InternalError);
+    EXPECT_THROW((void)std::move(fine).error(), InternalError);
 #endif
 }
 

@@ -98,7 +98,7 @@ void report_compile_error(const Report& report, const TokenStream& item) {
     const TokenTree& group = item.trees[7];
     std::string message = "(unreadable message)";
     if (!group.stream().empty()) {
-        Result<std::string> value = syntax::string_value(group.stream().trees[0]);
+        Result<Str> value = syntax::string_value(group.stream().trees[0]);
         if (value.ok()) message = value.value();
     }
     report.error(message, report.range_of(item.trees[0].span), report.range_of(group.span));
@@ -292,7 +292,9 @@ class Printer {
             const TokenTree& t = trees[i];
             if (t.is_ident("fn") || t.is_ident("impl") || t.is_ident("match")) body_pending = true;
             if (!t.is_group()) {
-                std::string text = t.is_ident() ? t.ident_text() : t.is_punct() ? std::string(1, t.ch) : t.text;
+                std::string text = t.is_ident()   ? std::string(t.ident_text())
+                                   : t.is_punct() ? std::string(1, t.ch)
+                                                  : std::string(t.text);
                 put(t, text);
                 if (level != Level::Flat && (t.is_punct(';') || (level == Level::Block && t.is_punct(',')))) newline();
                 continue;
@@ -392,8 +394,11 @@ int main(int argc, char** argv) {
     }
     try {
         return faultline::expand_view::run(name, source);
-    } catch (const std::exception& e) {
+    } catch (const faultline::InternalError& e) {
         // What the proc macro would turn into a panic of the derive.
+        std::fprintf(stderr, "expand_view: the derive panicked: %s\n", e.what());
+        return 3;
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "expand_view: the derive panicked: %s\n", e.what());
         return 3;
     }

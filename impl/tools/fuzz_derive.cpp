@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ok()) {
         try {
             derive(input.value());
-        } catch (const std::logic_error&) {
+        } catch (const InternalError&) {
             // An internal fault the entry turns into a panic message: acceptable only if
             // it never happens; abort so the fuzzer reports it.
             __builtin_trap();

@@ -170,7 +170,7 @@ class Flattened {
 // Same trees, ignoring spans, spacing and invisible delimiters.
 inline std::string describe(const TokenTree* t) {
     if (!t) return "the end";
-    return t->is_group() ? std::string("a group") : "`" + to_text(*t) + "`";
+    return t->is_group() ? std::string("a group") : std::string("`" + to_text(*t) + "`");
 }
 
 inline bool same_trees(const TokenStream& a, const TokenStream& b, std::string& why) {

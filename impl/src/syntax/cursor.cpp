@@ -2,7 +2,7 @@
 
 namespace faultline {
 
-TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(std::move(stream))) {
+TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(faultline::move(stream))) {
     flatten();
     entries_.push_back(BufferEntry{nullptr, 0, &stream_});
 }
@@ -159,7 +159,7 @@ TokenStream Cursor::stream_until(const Cursor& end) const {
 }
 
 SyntaxError Lookahead::error() const {
-    std::string message;
+    Str message;
     switch (expected_.size()) {
         case 0:
             message = "unexpected token";
@@ -180,6 +180,9 @@ SyntaxError Lookahead::error() const {
     if (cursor_.eof()) message = "unexpected end of input, " + message;
     return error_at(cursor_.span(), message);
 }
+
+SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
+SyntaxError Parser::error(const char* message) const { return error_at(span(), message); }
 
 Cursor Parser::nth(int n) const {
     Cursor c = cursor_;
@@ -314,7 +317,7 @@ Result<const TokenTree*> Parser::expect_punct(char c, const char* display) {
 Result<const TokenTree*> Parser::expect_keyword(const char* word) {
     if (const TokenTree* t = take_keyword(word)) return t;
     Lookahead l = lookahead();
-    std::string display = std::string("`") + word + "`";
+    Str display = Str("`") + word + "`";
     l.peek(false, display.c_str());
     return l.error();
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/result.hpp"
 #include "syntax/token.hpp"
@@ -99,7 +98,7 @@ class Lookahead {
 
    private:
     Cursor cursor_;
-    Vec<std::string> expected_;
+    Vec<Str> expected_;
 };
 
 // A cursor that moves: the parse stream every parse function takes by reference. Copying
@@ -113,7 +112,8 @@ class Parser {
     Span span() const { return cursor_.span(); }
     // Span of the last token taken (the whole group for a group); the call site before any.
     Span prev_span() const { return prev_; }
-    SyntaxError error(std::string message) const { return error_at(span(), std::move(message)); }
+    SyntaxError error(Str message) const;
+    SyntaxError error(const char* message) const;
     Lookahead lookahead() const { return Lookahead(cursor_); }
     Parser fork() const { return *this; }
     void advance_to(const Parser& fork) { *this = fork; }

@@ -1,6 +1,5 @@
 // Values of literal tokens, and new literal tokens for values.
 #include <cstdint>
-#include <string>
 
 #include "syntax/chars.hpp"
 #include "syntax/parse.hpp"
@@ -20,7 +19,7 @@ enum class NumberKind { None, Integer, Float };
 
 // Only the shape matters here, not the value: `1`, `0x1f`, `1u8` are integers; `1.0`,
 // `1.`, `1e5`, `2f32` are floats.
-NumberKind number_kind(const std::string& text) {
+NumberKind number_kind(const Str& text) {
     if (text.empty() || !is_digit(text[0])) return NumberKind::None;
     if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b'))
         return NumberKind::Integer;
@@ -41,7 +40,7 @@ NumberKind number_kind(const std::string& text) {
     return NumberKind::Integer;
 }
 
-void push_utf8(std::string& out, std::uint32_t c) {
+void push_utf8(Str& out, std::uint32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -60,7 +59,7 @@ void push_utf8(std::string& out, std::uint32_t c) {
 }
 
 // `\u{1F600}`: `i` is just past the `u`. Returns false when malformed.
-bool unicode_escape(const std::string& s, std::size_t& i, std::string& out) {
+bool unicode_escape(const Str& s, std::size_t& i, Str& out) {
     if (i >= s.size() || s[i] != '{') return false;
     ++i;
     std::uint32_t value = 0;
@@ -79,7 +78,7 @@ bool unicode_escape(const std::string& s, std::size_t& i, std::string& out) {
     return true;
 }
 
-bool unescape(const std::string& s, std::string& out) {
+bool unescape(const Str& s, Str& out) {
     std::size_t i = 0;
     while (i < s.size()) {
         char c = s[i++];
@@ -138,7 +137,7 @@ bool unescape(const std::string& s, std::string& out) {
 
 bool is_string_literal(const TokenTree& tree) {
     if (!tree.is_literal() || tree.text.empty()) return false;
-    const std::string& t = tree.text;
+    const Str& t = tree.text;
     return t[0] == '"' || (t[0] == 'r' && t.size() > 1 && (t[1] == '"' || t[1] == '#'));
 }
 
@@ -150,9 +149,9 @@ bool is_float_literal(const TokenTree& tree) {
     return tree.is_literal() && number_kind(tree.text) == NumberKind::Float;
 }
 
-Result<std::string> string_value(const TokenTree& literal) {
+Result<Str> string_value(const TokenTree& literal) {
     if (!is_string_literal(literal)) {
-        const std::string& t = literal.is_literal() ? literal.text : std::string();
+        const Str& t = literal.is_literal() ? literal.text : Str();
         const char* message = "expected string literal";
         if (t.size() > 1 && t[0] == 'b' && (t[1] == '"' || t[1] == 'r'))
             message = "expected string literal, found byte string literal";
@@ -160,10 +159,10 @@ Result<std::string> string_value(const TokenTree& literal) {
             message = "expected string literal, found C string literal";
         return error_at(literal.span, message);
     }
-    const std::string& t = literal.text;
+    const Str& t = literal.text;
     std::size_t close = t.rfind('"');
-    std::string value;
-    std::string suffix;
+    Str value;
+    Str suffix;
     if (t[0] == '"') {
         if (close == 0) return error_at(literal.span, "unterminated string literal");
         suffix = t.substr(close + 1);
@@ -175,8 +174,8 @@ Result<std::string> string_value(const TokenTree& literal) {
         std::size_t open = 1 + hashes;  // the opening `"`
         // A suffix holds no `"`, so the last one closes the literal; as many `#` follow it
         // as opened it.
-        if (close == std::string::npos || open >= t.size() || t[open] != '"' || close <= open ||
-            t.size() - close - 1 < hashes || t.compare(close + 1, hashes, std::string(hashes, '#')) != 0)
+        if (close == Str::npos || open >= t.size() || t[open] != '"' || close <= open ||
+            t.size() - close - 1 < hashes || t.substr(close + 1, hashes) != Str(hashes, '#'))
             return error_at(literal.span, "unterminated string literal");
         value = t.substr(open + 1, close - open - 1);
         suffix = t.substr(close + 1 + hashes);
@@ -189,7 +188,7 @@ Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal) {
     const char* EXPECTED = "expected unsuffixed integer";
     if (!literal.is_literal() || number_kind(literal.text) != NumberKind::Integer)
         return error_at(literal.span, EXPECTED);
-    const std::string& t = literal.text;
+    const Str& t = literal.text;
     unsigned base = 10;
     std::size_t i = 0;
     if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) {
@@ -216,9 +215,9 @@ Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal) {
     return static_cast<std::uint32_t>(value);
 }
 
-TokenTree new_string_literal(const std::string& value, Span span) { return make_literal(quote_string(value), span); }
+TokenTree new_string_literal(const Str& value, Span span) { return make_literal(quote_string(value), span); }
 
-TokenTree new_integer_literal(std::uint64_t value, Span span) { return make_literal(std::to_string(value), span); }
+TokenTree new_integer_literal(std::uint64_t value, Span span) { return make_literal(decimal(value), span); }
 
 }  // namespace syntax
 }  // namespace faultline

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <new>
-#include <utility>
+
+#include "syntax/core.hpp"
 
 namespace faultline {
 
@@ -11,17 +12,17 @@ template <typename T>
 class Opt {
    public:
     Opt() {}
-    Opt(T value) : has_(true) { new (&value_) T(std::move(value)); }
+    Opt(T value) : has_(true) { new (&value_) T(faultline::move(value)); }
     Opt(const Opt& other) : has_(other.has_) {
         if (has_) new (&value_) T(other.value_);
     }
     Opt(Opt&& other) noexcept : has_(other.has_) {
-        if (has_) new (&value_) T(std::move(other.value_));
+        if (has_) new (&value_) T(faultline::move(other.value_));
     }
     ~Opt() { reset(); }
     Opt& operator=(Opt other) noexcept {
         reset();
-        if (other.has_) emplace(std::move(other.value_));
+        if (other.has_) emplace(faultline::move(other.value_));
         return *this;
     }
 
@@ -39,7 +40,7 @@ class Opt {
     template <typename... Args>
     T& emplace(Args&&... args) {
         reset();
-        new (&value_) T(std::forward<Args>(args)...);
+        new (&value_) T(faultline::forward<Args>(args)...);
         has_ = true;
         return value_;
     }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
@@ -37,7 +36,7 @@ Result<TokenStream> parse_turbofish(Parser& p);
 // Literal values.
 // The value of a string literal token (plain or raw, escapes resolved); an error spanned
 // on the token when it is not a string literal, is a byte or C string, or has a suffix.
-Result<std::string> string_value(const TokenTree& literal);
+Result<Str> string_value(const TokenTree& literal);
 // A `"..."` or raw `r#"..."#` literal, suffixed or not (byte and C strings are not).
 bool is_string_literal(const TokenTree& tree);
 // By the literal's shape: `1`, `0x1f`, `1u8` are integers; `1.0`, `1e5`, `2f32` floats.
@@ -47,7 +46,7 @@ bool is_float_literal(const TokenTree& tree);
 // ("expected unsuffixed integer", "number too large to fit in target type").
 Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal);
 // A string literal token whose value is `value`.
-TokenTree new_string_literal(const std::string& value, Span span);
+TokenTree new_string_literal(const Str& value, Span span);
 // An unsuffixed integer literal.
 TokenTree new_integer_literal(std::uint64_t value, Span span);
 

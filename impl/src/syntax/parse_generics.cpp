@@ -1,6 +1,5 @@
 // Generic parameter lists and where clauses.
-#include <utility>
-
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/parse_internal.hpp"
 
@@ -13,7 +12,7 @@ namespace {
 
 Status status(bool ok, SyntaxError& err) {
     if (ok) return success();
-    return std::move(err);
+    return faultline::move(err);
 }
 
 // The default of a const parameter: a literal, a block, or a path naming a constant.
@@ -146,7 +145,7 @@ Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
         if (!comma) break;
         clause.predicates.back().comma = *comma;
     }
-    return Opt<WhereClause>(std::move(clause));
+    return Opt<WhereClause>(faultline::move(clause));
 }
 
 }  // namespace syntax

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <initializer_list>
-#include <utility>
 
+#include "syntax/core.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
@@ -46,7 +46,7 @@ bool is_path_segment_ident(const TokenTree& t);
 // The recursive descent below returns false and leaves the error in `err`: a status
 // object per call would double the stack each nesting level costs.
 inline bool fail(SyntaxError& err, SyntaxError e) {
-    err = std::move(e);
+    err = faultline::move(e);
     return false;
 }
 

@@ -1,6 +1,5 @@
 // The derive input: attributes, visibility, and the struct, enum or union around them.
-#include <utility>
-
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/parse_internal.hpp"
 

@@ -3,8 +3,7 @@
 // Recursion follows the nesting of the input, so the functions on the recursive path keep
 // their frames small: nodes are built in place on the heap, errors go to an out-parameter,
 // and each kind of type is parsed in a function of its own that is kept out of line.
-#include <utility>
-
+#include "syntax/core.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/parse_internal.hpp"
 #include "syntax/rc.hpp"
@@ -86,7 +85,7 @@ FL_NOINLINE bool take_gat_name(Parser& p, GenericArg& arg, Type& ty) {
                   ty.path.segments[0].args_kind == PathArgsKind::Angle;
     if (!single || !(peek_punct_alone(p, '=', '=') || peek_punct_alone(p, ':', ':'))) return false;
     arg.ident = ty.path.segments[0].ident;
-    arg.assoc_args = std::move(ty.path.segments[0].args);
+    arg.assoc_args = faultline::move(ty.path.segments[0].args);
     arg.type.reset();
     return true;
 }
@@ -153,12 +152,12 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type& ty, int depth, SyntaxError& e
 FL_NOINLINE bool parse_bare_trait_object(Parser& p, Type& ty, Type& first, bool parenthesized, TokenSlice tokens,
                                          int depth, SyntaxError& err) {
     TypeBound bound;
-    bound.path = std::move(first.path);
+    bound.path = faultline::move(first.path);
     bound.parenthesized = parenthesized;
-    bound.tokens = std::move(tokens);
+    bound.tokens = faultline::move(tokens);
     ty.path = Path();
     ty.kind = TypeKind::TraitObject;
-    ty.bounds.push_back(std::move(bound));
+    ty.bounds.push_back(faultline::move(bound));
     p.take_punct('+');
     return parse_bounds(p, ty.bounds, true, depth, err);
 }
@@ -183,7 +182,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
     if (allow_plus && p.peek_punct('+') && elem->kind == TypeKind::Path && !elem->qself)
         return parse_bare_trait_object(p, ty, *elem, true, start.slice_until(p.cursor()), depth, err);
     ty.kind = TypeKind::Paren;
-    ty.elem = std::move(elem);
+    ty.elem = faultline::move(elem);
     return true;
 }
 
@@ -231,7 +230,7 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err
 // One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
 FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxError& err) {
     Result<Vec<Attribute>> attrs = parse_outer_attributes(in);
-    if (!attrs.ok()) return fail(err, std::move(attrs).error());
+    if (!attrs.ok()) return fail(err, faultline::move(attrs).error());
     const TokenTree* name = in.peek_ident();
     if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
         in.take_ident();
@@ -497,7 +496,7 @@ bool parse_binder(Parser& p, SyntaxError& err) {
     for (;;) {
         if (p.take_punct('>')) return true;
         Result<Vec<Attribute>> attrs = parse_outer_attributes(p);
-        if (!attrs.ok()) return fail(err, std::move(attrs).error());
+        if (!attrs.ok()) return fail(err, faultline::move(attrs).error());
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "syntax/chars.hpp"
 
@@ -70,7 +69,7 @@ void lex(const char* p, Ops& ops) {
             --depth;
             continue;
         }
-        if (c == 0) throw std::logic_error("internal error: unbalanced template");
+        if (c == 0) internal_error("internal error: unbalanced template");
         Op& parent = ops[open[depth]];
         if (c == '$' && is_ascii_ident_start(p[1])) {
             const char* s = ++p;
@@ -95,7 +94,7 @@ void lex(const char* p, Ops& ops) {
             ops.push_back(op(OP_LITERAL, s, static_cast<std::uint32_t>(p - s)));
         } else if (c == '(' || c == '{' || c == '[') {
             ++p;
-            if (++depth == MAX_NESTING) throw std::logic_error("internal error: template nested too deeply");
+            if (++depth == MAX_NESTING) internal_error("internal error: template nested too deeply");
             open[depth] = ops.size;
             close[depth] = c == '(' ? ')' : c == '{' ? '}' : ']';
             Op o = op(OP_OPEN);
@@ -110,7 +109,7 @@ void lex(const char* p, Ops& ops) {
             o.joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ascii_ident_start(p[1])));
             ops.push_back(o);
         } else {
-            throw std::logic_error(std::string("internal error: bad template character ") + c);
+            internal_error(Str("internal error: bad template character ") + c);
         }
     }
 }
@@ -151,7 +150,7 @@ const Hole& find_hole(std::initializer_list<Hole> holes, const Op& o) {
     for (const Hole& h : holes)
         if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) return h;
     // Templates are the engine's own text: a missing hole is a bug in the engine.
-    throw std::logic_error("internal error: template hole $" + std::string(o.text, o.len) + " is not filled");
+    internal_error("internal error: template hole $" + Str(o.text, o.len) + " is not filled");
 }
 
 // The trees the group opened at `ops[at]` holds directly, holes' contents counted.
@@ -218,7 +217,7 @@ std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializ
                 t.kind = TokenKind::Group;
                 t.delim = delimiter(o.ch);
                 t.span = t.open = t.close = span;
-                t.inner = make_rc<const TokenStream>(std::move(inner));
+                t.inner = make_rc<const TokenStream>(faultline::move(inner));
                 break;
             }
         }

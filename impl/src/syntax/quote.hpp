@@ -8,7 +8,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <string>
 
 #include "syntax/token.hpp"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <type_traits>
-#include <utility>
+
+#include "syntax/core.hpp"
 
 namespace faultline {
 
@@ -18,7 +18,7 @@ struct RcBox {
 
 template <typename T>
 class Rc {
-    using Value = std::remove_const_t<T>;
+    using Value = remove_const_t<T>;
     using Box = RcBox<Value>;
     template <typename>
     friend class Rc;
@@ -29,20 +29,20 @@ class Rc {
     Rc(const Rc& other) : box_(other.box_) { retain(); }
     Rc(Rc&& other) noexcept : box_(other.box_) { other.box_ = nullptr; }
     // Rc<Type> to Rc<const Type>.
-    template <typename U, typename = std::enable_if_t<std::is_same_v<const U, T> && !std::is_same_v<U, T>>>
+    template <typename U, typename = enable_if_t<is_same_v<const U, T> && !is_same_v<U, T>>>
     Rc(Rc<U> other) : box_(other.box_) {
         other.box_ = nullptr;
     }
     ~Rc() { reset(); }
     Rc& operator=(Rc other) noexcept {
-        std::swap(box_, other.box_);
+        faultline::swap(box_, other.box_);
         return *this;
     }
 
     template <typename... Args>
     static Rc make(Args&&... args) {
         Rc rc;
-        rc.box_ = new Box{1, Value(std::forward<Args>(args)...)};
+        rc.box_ = new Box{1, Value(faultline::forward<Args>(args)...)};
         return rc;
     }
 
@@ -67,7 +67,7 @@ class Rc {
 
 template <typename T, typename... Args>
 Rc<T> make_rc(Args&&... args) {
-    return Rc<T>::make(std::forward<Args>(args)...);
+    return Rc<T>::make(faultline::forward<Args>(args)...);
 }
 
 }  // namespace faultline

@@ -1,17 +1,22 @@
 #include "syntax/result.hpp"
 
-#include <stdexcept>
-
 namespace faultline {
 
+SyntaxError error_at(Span span, Str message) { return SyntaxError{faultline::move(message), span, span}; }
+SyntaxError error_at(Span span, const char* message) { return SyntaxError{Str(message), span, span}; }
+SyntaxError error_spanned(Span first, Span last, Str message) {
+    return SyntaxError{faultline::move(message), first, last};
+}
+SyntaxError error_spanned(Span first, Span last, const char* message) { return SyntaxError{Str(message), first, last}; }
+
 void result_misused(bool wanted_value) {
-    throw std::logic_error(wanted_value ? "internal error: the value of a failed result was read"
-                                        : "internal error: the error of a successful result was read");
+    internal_error(wanted_value ? "internal error: the value of a failed result was read"
+                                : "internal error: the error of a successful result was read");
 }
 
-std::string quote_string(const std::string& value) {
+Str quote_string(const Str& value) {
     static const char HEX[] = "0123456789abcdef";
-    std::string out = "\"";
+    Str out = "\"";
     for (unsigned char c : value) {
         switch (c) {
             case '"':

@@ -4,64 +4,90 @@
 // `Result` (or a `Status`), passed up with FAULTLINE_TRY; the recursive parsers return a
 // bool and leave the error in an out-parameter, because a `Result` per call would double
 // the stack each nesting level costs; the tests' lexer returns its own `LexResult`; an
-// exception means a fault of the derive itself, caught at the C ABI boundary.
+// `InternalError` (syntax/str.hpp) means a fault of the derive itself, caught at the C ABI boundary.
 #pragma once
 
-#include <string>
-#include <utility>
+#include <new>
 
+#include "syntax/core.hpp"
 #include "syntax/token.hpp"
 
 namespace faultline {
 
 struct SyntaxError {
-    std::string message;
+    Str message;
     Span start = CALL_SITE;
     Span end = CALL_SITE;
 };
 
-inline SyntaxError error_at(Span span, std::string message) { return SyntaxError{std::move(message), span, span}; }
-inline SyntaxError error_spanned(Span first, Span last, std::string message) {
-    return SyntaxError{std::move(message), first, last};
-}
+// Out of line (result.cpp), with a form for the literal messages most errors have: an
+// error is built at hundreds of places, and each inlined copy is code to compile.
+SyntaxError error_at(Span span, Str message);
+SyntaxError error_at(Span span, const char* message);
+SyntaxError error_spanned(Span first, Span last, Str message);
+SyntaxError error_spanned(Span first, Span last, const char* message);
 
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
-std::string quote_string(const std::string& value);
+Str quote_string(const Str& value);
 
 // Throws the internal error for reading the value of an error (`wanted_value`) or the
 // error of a value.
 [[noreturn]] void result_misused(bool wanted_value);
 
-// A plain pair rather than a std::variant: the variant's visitation machinery, instantiated
-// for every T, was the largest single cost of compiling the engine.
+// A tagged union rather than a std::variant: the variant's visitation machinery,
+// instantiated for every T, was the largest single cost of compiling the engine. Only the
+// side held is ever built, so a failed result of a large model type builds no empty model.
 template <typename T>
 class [[nodiscard]] Result {
    public:
-    Result(T value) : value_(std::move(value)), ok_(true) {}
-    Result(SyntaxError error) : error_(std::move(error)), ok_(false) {}
+    Result(T value) : ok_(true) { new (&value_) T(faultline::move(value)); }
+    Result(SyntaxError error) : ok_(false) { new (&error_) SyntaxError(faultline::move(error)); }
+    Result(Result&& other) noexcept : ok_(other.ok_) {
+        if (ok_)
+            new (&value_) T(faultline::move(other.value_));
+        else
+            new (&error_) SyntaxError(faultline::move(other.error_));
+    }
+    Result(const Result& other) : ok_(other.ok_) {
+        if (ok_)
+            new (&value_) T(other.value_);
+        else
+            new (&error_) SyntaxError(other.error_);
+    }
+    Result& operator=(Result other) noexcept {
+        destroy();
+        new (this) Result(faultline::move(other));
+        return *this;
+    }
+    ~Result() { destroy(); }
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    // Only on a result that holds what is asked for; debug and test builds check it.
+    // Only on a result that holds what is asked for: reading the other side is an
+    // internal error, never a read of storage that was not built.
     T& value() & { return (expect(true), value_); }
-    T&& value() && { return (expect(true), std::move(value_)); }
+    T&& value() && { return (expect(true), faultline::move(value_)); }
     const T& value() const& { return (expect(true), value_); }
     T& operator*() & { return value(); }
     T* operator->() { return &value(); }
     const SyntaxError& error() const& { return (expect(false), error_); }
-    SyntaxError&& error() && { return (expect(false), std::move(error_)); }
+    SyntaxError&& error() && { return (expect(false), faultline::move(error_)); }
 
    private:
     void expect(bool ok) const {
-#ifndef NDEBUG
         if (ok_ != ok) result_misused(ok);
-#else
-        (void)ok;
-#endif
+    }
+    void destroy() {
+        if (ok_)
+            value_.~T();
+        else
+            error_.~SyntaxError();
     }
 
-    T value_{};
-    SyntaxError error_;
+    union {
+        T value_;
+        SyntaxError error_;
+    };
     bool ok_;
 };
 
@@ -78,12 +104,12 @@ inline Status success() { return Unit{}; }
 #define FAULTLINE_CONCAT_(a, b) a##b
 #define FAULTLINE_CONCAT(a, b) FAULTLINE_CONCAT_(a, b)
 #define FAULTLINE_TRY(decl, expr) FAULTLINE_TRY_IMPL_(FAULTLINE_CONCAT(faultline_try_, __LINE__), decl, expr)
-#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)      \
-    auto tmp = (expr);                            \
-    if (!tmp.ok()) return std::move(tmp).error(); \
-    decl = std::move(tmp).value()
-#define FAULTLINE_TRY_STATUS(expr)                                                        \
-    do {                                                                                  \
-        auto faultline_try_status_ = (expr);                                              \
-        if (!faultline_try_status_.ok()) return std::move(faultline_try_status_).error(); \
+#define FAULTLINE_TRY_IMPL_(tmp, decl, expr)            \
+    auto tmp = (expr);                                  \
+    if (!tmp.ok()) return faultline::move(tmp).error(); \
+    decl = faultline::move(tmp).value()
+#define FAULTLINE_TRY_STATUS(expr)                                                              \
+    do {                                                                                        \
+        auto faultline_try_status_ = (expr);                                                    \
+        if (!faultline_try_status_.ok()) return faultline::move(faultline_try_status_).error(); \
     } while (0)

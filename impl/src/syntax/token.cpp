@@ -6,6 +6,13 @@
 
 namespace faultline {
 
+TokenTree::TokenTree() = default;
+TokenTree::TokenTree(const TokenTree& other) = default;
+TokenTree::TokenTree(TokenTree&& other) noexcept = default;
+TokenTree& TokenTree::operator=(const TokenTree& other) = default;
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
+TokenTree::~TokenTree() = default;
+
 TokenStream::~TokenStream() {
     // Only contents that nothing else shares are taken apart here; a shared group just
     // loses a reference. The work list takes over this stream's groups, and each stream
@@ -14,15 +21,15 @@ TokenStream::~TokenStream() {
     Vec<Rc<const TokenStream>> doomed;
     auto take = [&doomed](Rc<const TokenStream>&& inner) {
         try {
-            doomed.push_back(std::move(inner));
+            doomed.push_back(faultline::move(inner));
         } catch (...) {
             // Out of memory: `inner` is untouched and goes the recursive way.
         }
     };
     for (auto& t : trees)
-        if (t.inner && t.inner.use_count() == 1) take(std::move(t.inner));
+        if (t.inner && t.inner.use_count() == 1) take(faultline::move(t.inner));
     while (!doomed.empty()) {
-        Rc<const TokenStream> s = std::move(doomed.back());
+        Rc<const TokenStream> s = faultline::move(doomed.back());
         doomed.pop_back();
         for (const auto& t : s->trees)
             if (t.inner && t.inner.use_count() == 1) take(Rc<const TokenStream>(t.inner));
@@ -31,18 +38,18 @@ TokenStream::~TokenStream() {
 
 void TokenStream::append(TokenStream&& other) {
     if (trees.empty()) {
-        trees = std::move(other.trees);
+        trees = faultline::move(other.trees);
         return;
     }
     // One reallocation at most: reserve at least doubles, so many small appends stay linear.
     trees.reserve(trees.size() + other.size());
-    for (auto& t : other.trees) trees.push_back(std::move(t));
+    for (auto& t : other.trees) trees.push_back(faultline::move(t));
 }
 
-TokenTree make_ident(std::string text, Span span, bool raw) {
+TokenTree make_ident(Str text, Span span, bool raw) {
     TokenTree t;
     t.kind = TokenKind::Ident;
-    t.text = std::move(text);
+    t.text = faultline::move(text);
     t.raw = raw;
     t.span = span;
     return t;
@@ -57,16 +64,16 @@ TokenTree make_punct(char ch, Spacing spacing, Span span) {
     return t;
 }
 
-TokenTree make_literal(std::string text, Span span) {
+TokenTree make_literal(Str text, Span span) {
     TokenTree t;
     t.kind = TokenKind::Literal;
-    t.text = std::move(text);
+    t.text = faultline::move(text);
     t.span = span;
     return t;
 }
 
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span) {
-    return make_group(delim, std::move(stream), span, span, span);
+    return make_group(delim, faultline::move(stream), span, span, span);
 }
 
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, Span close) {
@@ -76,7 +83,7 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, 
     t.span = span;
     t.open = open;
     t.close = close;
-    t.inner = make_rc<const TokenStream>(std::move(stream));
+    t.inner = make_rc<const TokenStream>(faultline::move(stream));
     return t;
 }
 
@@ -101,10 +108,10 @@ TokenStream respan(const TokenStream& stream, Span span) {
     for (;;) {
         Level& top = stack.back();
         if (top.next == top.from->size()) {
-            if (stack.size() == 1) return std::move(top.out);
-            TokenTree group = make_group(top.delim, std::move(top.out), span);
+            if (stack.size() == 1) return faultline::move(top.out);
+            TokenTree group = make_group(top.delim, faultline::move(top.out), span);
             stack.pop_back();
-            stack.back().out.push(std::move(group));
+            stack.back().out.push(faultline::move(group));
             continue;
         }
         const TokenTree& t = top.from->trees[top.next++];
@@ -121,7 +128,7 @@ namespace {
 
 // Prints `count` trees from `first`, groups through an explicit stack so that deep
 // nesting cannot overflow the call stack.
-void print(const TokenTree* first, std::size_t count, std::string& out) {
+void print(const TokenTree* first, std::size_t count, Str& out) {
     static const char* const OPEN[] = {"(", "{", "[", ""};
     static const char* const CLOSE[] = {")", "}", "]", ""};
     struct Level {
@@ -190,19 +197,19 @@ const char* const KEYWORDS_BY_LENGTH[] = {
 
 }  // namespace
 
-std::string to_text(const TokenStream& stream) {
-    std::string out;
+Str to_text(const TokenStream& stream) {
+    Str out;
     print(stream.trees.data(), stream.size(), out);
     return out;
 }
 
-std::string to_text(const TokenTree& tree) {
-    std::string out;
+Str to_text(const TokenTree& tree) {
+    Str out;
     print(&tree, 1, out);
     return out;
 }
 
-bool is_keyword(const std::string& text) {
+bool is_keyword(const Str& text) {
     std::size_t n = text.size();
     if (n == 0 || n >= sizeof(KEYWORDS_BY_LENGTH) / sizeof(KEYWORDS_BY_LENGTH[0])) return false;
     const char* c = text.data();
@@ -211,7 +218,7 @@ bool is_keyword(const std::string& text) {
     return false;
 }
 
-bool is_raw_forbidden(const std::string& text) {
+bool is_raw_forbidden(const Str& text) {
     return text == "self" || text == "Self" || text == "super" || text == "crate" || text == "_";
 }
 
@@ -220,7 +227,7 @@ bool is_ordinary_ident(const TokenTree& tree) {
     return tree.raw || !is_keyword(tree.text);
 }
 
-bool is_valid_ident(const std::string& text, bool raw) {
+bool is_valid_ident(const Str& text, bool raw) {
     if (text.empty()) return false;
     if (!is_ident_start_byte(text[0])) return false;
     for (char c : text)

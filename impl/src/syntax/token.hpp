@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/rc.hpp"
+#include "syntax/str.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {
@@ -36,8 +36,17 @@ struct TokenTree {
     Span span = CALL_SITE;              // whole token (whole group)
     Span open = CALL_SITE;              // Group: opening delimiter
     Span close = CALL_SITE;             // Group: closing delimiter
-    std::string text;                   // Ident without `r#`; Literal source text
+    Str text;                           // Ident without `r#`; Literal source text
     Rc<const TokenStream> inner;        // Group contents, never null for a group
+
+    // Out of line (token.cpp): trees are made, copied and dropped all over the engine, and
+    // each inlined copy of these is code that every unit of a clean build compiles again.
+    TokenTree();
+    TokenTree(const TokenTree& other);
+    TokenTree(TokenTree&& other) noexcept;
+    TokenTree& operator=(const TokenTree& other);
+    TokenTree& operator=(TokenTree&& other) noexcept;
+    ~TokenTree();
 
     bool is_ident() const { return kind == TokenKind::Ident; }
     bool is_punct() const { return kind == TokenKind::Punct; }
@@ -47,14 +56,14 @@ struct TokenTree {
     bool is_punct(char c) const { return kind == TokenKind::Punct && ch == c; }
     const TokenStream& stream() const { return *inner; }
     // Identifier text as written, `r#` included.
-    std::string ident_text() const { return raw ? "r#" + text : text; }
+    Str ident_text() const { return raw ? "r#" + text : text; }
 };
 
 struct TokenStream {
     Vec<TokenTree> trees;
 
     TokenStream() = default;
-    explicit TokenStream(Vec<TokenTree> t) : trees(std::move(t)) {}
+    explicit TokenStream(Vec<TokenTree> t) : trees(faultline::move(t)) {}
     TokenStream(const TokenStream&) = default;
     TokenStream(TokenStream&&) noexcept = default;
     TokenStream& operator=(const TokenStream&) = default;
@@ -65,7 +74,7 @@ struct TokenStream {
 
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
-    void push(TokenTree tree) { trees.push_back(std::move(tree)); }
+    void push(TokenTree tree) { trees.push_back(faultline::move(tree)); }
     // Room first: reserve at least doubles, so appending again and again stays linear.
     void append(const TokenStream& other) {
         trees.reserve(trees.size() + other.size());
@@ -75,9 +84,9 @@ struct TokenStream {
 };
 
 // Constructors with the call-site span unless one is given.
-TokenTree make_ident(std::string text, Span span = CALL_SITE, bool raw = false);
+TokenTree make_ident(Str text, Span span = CALL_SITE, bool raw = false);
 TokenTree make_punct(char ch, Spacing spacing = Spacing::Alone, Span span = CALL_SITE);
-TokenTree make_literal(std::string text, Span span = CALL_SITE);
+TokenTree make_literal(Str text, Span span = CALL_SITE);
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span = CALL_SITE);
 // A group keeping distinct spans for its delimiters, as input groups have.
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, Span close);
@@ -89,16 +98,16 @@ TokenStream respan(const TokenStream& stream, Span span);
 // Canonical printed text: tokens apart by one space, punctuation glued to the punctuation
 // after it (`::`, `->`) and `'` to its lifetime name, groups with their delimiters.
 // Whitespace, joint/alone spacing and spans never show, so equal tokens print equal.
-std::string to_text(const TokenStream& stream);
-std::string to_text(const TokenTree& tree);
+Str to_text(const TokenStream& stream);
+Str to_text(const TokenTree& tree);
 
 // Whether `text` may stand as an identifier (raw if `raw`), so that the compiler will
 // accept it when the bridge rebuilds it.
-bool is_valid_ident(const std::string& text, bool raw);
+bool is_valid_ident(const Str& text, bool raw);
 // Keywords that have no raw form: `r#self` and friends do not exist.
-bool is_raw_forbidden(const std::string& text);
+bool is_raw_forbidden(const Str& text);
 // Words the language reserves (strict, reserved and edition-2018+ keywords, and `_`).
-bool is_keyword(const std::string& text);
+bool is_keyword(const Str& text);
 // An identifier that is not a keyword (raw identifiers always are ordinary).
 bool is_ordinary_ident(const TokenTree& tree);
 

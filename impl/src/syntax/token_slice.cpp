@@ -2,11 +2,12 @@
 
 namespace faultline {
 
-TokenSlice::TokenSlice(TokenStream stream) : TokenSlice(make_rc<const TokenStream>(std::move(stream)), 0, 0) {
+TokenSlice::TokenSlice(TokenStream stream) : TokenSlice(make_rc<const TokenStream>(faultline::move(stream)), 0, 0) {
     trees.end_ = trees.begin_ + source_->size();
 }
 
-TokenSlice::TokenSlice(Rc<const TokenStream> source, std::size_t begin, std::size_t end) : source_(std::move(source)) {
+TokenSlice::TokenSlice(Rc<const TokenStream> source, std::size_t begin, std::size_t end)
+    : source_(faultline::move(source)) {
     if (!source_) return;
     if (end > source_->size()) end = source_->size();
     if (begin > end) begin = end;
@@ -21,7 +22,7 @@ const TokenStream& TokenSlice::stream() const {
     if (!copy_) {
         auto copy = make_rc<TokenStream>();
         copy->trees = Vec<TokenTree>(trees.begin(), trees.end());
-        copy_ = std::move(copy);
+        copy_ = faultline::move(copy);
     }
     return *copy_;
 }

@@ -4,8 +4,6 @@
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 #pragma once
 
-#include <string>
-
 #include "syntax/opt.hpp"
 #include "syntax/rc.hpp"
 #include "syntax/token.hpp"
@@ -52,9 +50,9 @@ enum class GenericArgKind { Lifetime, Type, Const, AssocType, AssocConst, Constr
 
 struct GenericArg {
     GenericArgKind kind = GenericArgKind::Type;
-    TypePtr type;          // Type; AssocType: the bound type (`Item = T` gives T)
-    std::string lifetime;  // Lifetime: the name without `'` (`static`, `a`, `_`)
-    TokenSlice tokens;     // the argument as written
+    TypePtr type;       // Type; AssocType: the bound type (`Item = T` gives T)
+    Str lifetime;       // Lifetime: the name without `'` (`static`, `a`, `_`)
+    TokenSlice tokens;  // the argument as written
     // AssocType, AssocConst, Constraint: the associated item, with the arguments of a
     // generic associated type (`Assoc<'a> = T`) in `assoc_args`.
     TokenTree ident;
@@ -87,7 +85,7 @@ enum class BoundKind { Trait, Lifetime, Use };
 // One `+`-separated bound of a trait object, an impl type or an associated constraint.
 struct TypeBound {
     BoundKind kind = BoundKind::Trait;
-    std::string lifetime;        // Lifetime: the name without `'`
+    Str lifetime;                // Lifetime: the name without `'`
     Path path;                   // Trait: the trait
     bool maybe = false;          // Trait: `?Sized`
     bool parenthesized = false;  // Trait: `(Clone)`
@@ -120,7 +118,7 @@ struct Type {
     std::size_t qself_position = 0;  // number of `path` segments inside the angle brackets (`Tr`)
     Path path;                       // also Macro: the macro's path
     // Reference: `lifetime` is the name without `'`, empty when none is written.
-    std::string lifetime;
+    Str lifetime;
     bool has_lifetime = false;
     bool mutable_ = false;  // Reference: `&mut`; Ptr: `*mut` (else `*const`)
     // Reference, Ptr, Slice, Array, Paren, Group: the element type.

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <initializer_list>
 #include <new>
-#include <stdexcept>
-#include <utility>
+
+#include "syntax/core.hpp"
 
 namespace faultline {
+
+// Throws the engine's internal error (syntax/str.hpp); declared here so that this header
+// needs no other.
+[[noreturn]] void internal_error(const char* message);
 
 template <typename T>
 class Vec {
@@ -73,11 +76,11 @@ class Vec {
     // Checked access and the editing members below serve the tests and tools; a member
     // of a class template costs nothing until something calls it.
     T& at(std::size_t i) {
-        if (i >= size_) throw std::out_of_range("Vec::at");
+        if (i >= size_) internal_error("Vec::at: index out of range");
         return data_[i];
     }
     const T& at(std::size_t i) const {
-        if (i >= size_) throw std::out_of_range("Vec::at");
+        if (i >= size_) internal_error("Vec::at: index out of range");
         return data_[i];
     }
     void resize(std::size_t n) {
@@ -87,7 +90,7 @@ class Vec {
     }
     T* erase(T* first, T* last) {
         T* out = first;
-        for (T* in = last; in != end(); ++in, ++out) *out = std::move(*in);
+        for (T* in = last; in != end(); ++in, ++out) *out = faultline::move(*in);
         while (end() != out) pop_back();
         return first;
     }
@@ -99,11 +102,11 @@ class Vec {
     }
 
     void push_back(const T& value) { emplace_back(value); }
-    void push_back(T&& value) { emplace_back(std::move(value)); }
+    void push_back(T&& value) { emplace_back(faultline::move(value)); }
     template <typename... Args>
     T& emplace_back(Args&&... args) {
         if (size_ == capacity_) grow(size_ + 1);
-        T* slot = new (data_ + size_) T(std::forward<Args>(args)...);
+        T* slot = new (data_ + size_) T(faultline::forward<Args>(args)...);
         ++size_;
         return *slot;
     }
@@ -120,9 +123,9 @@ class Vec {
         for (; first != last; ++first) emplace_back(*first);
     }
     void swap(Vec& other) noexcept {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
+        faultline::swap(data_, other.data_);
+        faultline::swap(size_, other.size_);
+        faultline::swap(capacity_, other.capacity_);
     }
 
    private:
@@ -132,7 +135,7 @@ class Vec {
         if (capacity > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
         T* fresh = static_cast<T*>(::operator new(capacity * sizeof(T)));
         for (std::size_t i = 0; i < size_; ++i) {
-            new (fresh + i) T(std::move(data_[i]));
+            new (fresh + i) T(faultline::move(data_[i]));
             data_[i].~T();
         }
         ::operator delete(data_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,6 +11,11 @@
 #include "syntax/token.hpp"
 
 namespace faultline {
+
+// The engine's strings in test messages and gtest's printouts.
+inline std::ostream& operator<<(std::ostream& out, const Str& text) { return out.write(text.data(), text.size()); }
+inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.write(text.data(), text.size()); }
+
 namespace testkit {
 
 // Lexes `source`; throws std::runtime_error with the lexer's message when it fails.

@@ -1,0 +1,86 @@
+// The few pieces of <utility> and <type_traits> the engine uses. Those headers cost every
+// unit of a user's clean build more to parse than all the engine's own headers; these are
+// the same few lines the standard library has behind them.
+#pragma once
+
+namespace faultline {
+
+template <typename T>
+struct RemoveReference {
+    using type = T;
+};
+template <typename T>
+struct RemoveReference<T&> {
+    using type = T;
+};
+template <typename T>
+struct RemoveReference<T&&> {
+    using type = T;
+};
+
+// Called qualified (`faultline::move`), so that argument-dependent lookup never brings
+// in std::move beside it where a test's element type comes from the standard library.
+template <typename T>
+constexpr typename RemoveReference<T>::type&& move(T&& value) noexcept {
+    return static_cast<typename RemoveReference<T>::type&&>(value);
+}
+template <typename T>
+constexpr T&& forward(typename RemoveReference<T>::type& value) noexcept {
+    return static_cast<T&&>(value);
+}
+template <typename T>
+constexpr T&& forward(typename RemoveReference<T>::type&& value) noexcept {
+    return static_cast<T&&>(value);
+}
+template <typename T>
+void swap(T& a, T& b) noexcept {
+    T t = faultline::move(a);
+    a = faultline::move(b);
+    b = faultline::move(t);
+}
+
+template <bool B, typename T = void>
+struct EnableIf {};
+template <typename T>
+struct EnableIf<true, T> {
+    using type = T;
+};
+template <bool B, typename T = void>
+using enable_if_t = typename EnableIf<B, T>::type;
+
+template <typename A, typename B>
+constexpr bool is_same_v = false;
+template <typename A>
+constexpr bool is_same_v<A, A> = true;
+
+template <typename T>
+struct RemoveConst {
+    using type = T;
+};
+template <typename T>
+struct RemoveConst<const T> {
+    using type = T;
+};
+template <typename T>
+using remove_const_t = typename RemoveConst<T>::type;
+
+// Two values, ordered by the first and then the second, like Pair.
+template <typename A, typename B>
+struct Pair {
+    A first;
+    B second;
+};
+template <typename A, typename B>
+bool operator==(const Pair<A, B>& x, const Pair<A, B>& y) {
+    return x.first == y.first && x.second == y.second;
+}
+template <typename A, typename B>
+bool operator!=(const Pair<A, B>& x, const Pair<A, B>& y) {
+    return !(x == y);
+}
+template <typename A, typename B>
+bool operator<(const Pair<A, B>& x, const Pair<A, B>& y) {
+    return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
+}
+
+}  // namespace faultline

@@ -1,0 +1,177 @@
+// The engine's one string type and a view into one. <string> and <string_view> cost every
+// unit of a user's clean build far more to parse than the engine's own uses of them need;
+// these keep the same short-string layout (identifiers fit inline, so copying a token
+// allocates nothing) with the non-trivial members compiled once, in str.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "syntax/core.hpp"
+
+namespace faultline {
+
+// A run of bytes owned by someone else.
+class StrView {
+   public:
+    static constexpr std::size_t npos = std::size_t(-1);
+
+    constexpr StrView() = default;
+    constexpr StrView(const char* text, std::size_t length) : text_(text), length_(length) {}
+    StrView(const char* text) : text_(text), length_(std::strlen(text)) {}
+
+    std::size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    const char* data() const { return text_; }
+    const char* begin() const { return text_; }
+    const char* end() const { return text_ + length_; }
+    char operator[](std::size_t i) const { return text_[i]; }
+    char front() const { return text_[0]; }
+    char back() const { return text_[length_ - 1]; }
+    // Like the standard view's, but a start past the end gives an empty view.
+    StrView substr(std::size_t start, std::size_t count = npos) const {
+        if (start > length_) start = length_;
+        if (count > length_ - start) count = length_ - start;
+        return StrView(text_ + start, count);
+    }
+    void remove_prefix(std::size_t n) {
+        text_ += n;
+        length_ -= n;
+    }
+    std::size_t find(char c, std::size_t from = 0) const;
+
+   private:
+    const char* text_ = "";
+    std::size_t length_ = 0;
+};
+
+class Str {
+    // The standard library's strings (and views) meet these at the tests' edges: taken in
+    // and handed out by conversion, without the engine naming their header.
+    template <typename S>
+    using if_std_string = enable_if_t<sizeof(typename S::traits_type) != 0, int>;
+    template <typename S>
+    using if_made_from_bytes =
+        enable_if_t<!is_same_v<S, Str> && !is_same_v<S, StrView> && __is_constructible(S, const char*, std::size_t),
+                    int>;
+
+   public:
+    static constexpr std::size_t npos = std::size_t(-1);
+
+    Str() noexcept : text_(inline_) { inline_[0] = 0; }
+    Str(const char* text) { init(text, std::strlen(text)); }
+    Str(const char* text, std::size_t length) { init(text, length); }
+    Str(std::size_t count, char c);
+    explicit Str(StrView view) { init(view.data(), view.size()); }
+    template <typename S, if_std_string<S> = 0>
+    Str(const S& other) {
+        init(other.data(), other.size());
+    }
+    Str(const Str& other) { init(other.text_, other.length_); }
+    Str(Str&& other) noexcept { take(other); }
+    ~Str() {
+        if (text_ != inline_) ::operator delete(text_);
+    }
+    Str& operator=(const Str& other) {
+        if (this != &other) assign(other.text_, other.length_);
+        return *this;
+    }
+    Str& operator=(Str&& other) noexcept;
+    Str& operator=(const char* text) {
+        assign(text, std::strlen(text));
+        return *this;
+    }
+
+    template <typename S, if_made_from_bytes<S> = 0>
+    operator S() const {
+        return S(text_, length_);
+    }
+    operator StrView() const { return StrView(text_, length_); }
+
+    std::size_t size() const { return length_; }
+    std::size_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    const char* data() const { return text_; }
+    const char* c_str() const { return text_; }
+    char* begin() { return text_; }
+    char* end() { return text_ + length_; }
+    const char* begin() const { return text_; }
+    const char* end() const { return text_ + length_; }
+    char& operator[](std::size_t i) { return text_[i]; }
+    char operator[](std::size_t i) const { return text_[i]; }
+    char front() const { return text_[0]; }
+    char back() const { return text_[length_ - 1]; }
+
+    void clear() {
+        length_ = 0;
+        text_[0] = 0;
+    }
+    void reserve(std::size_t capacity);
+    Str& append(const char* text, std::size_t length);
+    Str& append(StrView view) { return append(view.data(), view.size()); }
+    Str& append(const Str& other) { return append(other.text_, other.length_); }
+    Str& append(const char* text) { return append(text, std::strlen(text)); }
+    void push_back(char c);
+    Str& operator+=(char c) {
+        push_back(c);
+        return *this;
+    }
+    Str& operator+=(const char* text) { return append(text); }
+    Str& operator+=(const Str& other) { return append(other); }
+    Str& operator+=(StrView view) { return append(view); }
+
+    Str substr(std::size_t start, std::size_t count = npos) const;
+    std::size_t find(char c, std::size_t from = 0) const { return StrView(*this).find(c, from); }
+    std::size_t find(const char* text) const;
+    std::size_t rfind(char c) const;
+    bool starts_with(StrView prefix) const {
+        return prefix.size() <= length_ && std::memcmp(text_, prefix.data(), prefix.size()) == 0;
+    }
+
+    void assign(const char* text, std::size_t length);
+
+   private:
+    void init(const char* text, std::size_t length);
+    void take(Str& other) noexcept;
+    std::size_t capacity() const { return text_ == inline_ ? INLINE : capacity_; }
+
+    static constexpr std::size_t INLINE = 15;
+    char* text_;
+    std::size_t length_ = 0;
+    union {
+        std::size_t capacity_;
+        char inline_[INLINE + 1];
+    };
+};
+
+bool operator==(StrView a, StrView b);
+inline bool operator==(const Str& a, const Str& b) { return StrView(a) == StrView(b); }
+inline bool operator==(const Str& a, const char* b) { return StrView(a) == StrView(b); }
+inline bool operator==(const char* a, const Str& b) { return StrView(a) == StrView(b); }
+inline bool operator!=(const Str& a, const Str& b) { return !(a == b); }
+inline bool operator!=(const Str& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const Str& b) { return !(a == b); }
+bool operator<(const Str& a, const Str& b);
+inline bool operator>(const Str& a, const Str& b) { return b < a; }
+
+Str operator+(const Str& a, const Str& b);
+Str operator+(const Str& a, const char* b);
+Str operator+(const char* a, const Str& b);
+Str operator+(const Str& a, char b);
+Str operator+(Str&& a, const Str& b);
+Str operator+(Str&& a, const char* b);
+
+// Decimal digits of `value`.
+Str decimal(std::uint64_t value);
+
+// A fault of the derive itself: thrown, and caught only at the C boundary (or by tests),
+// where it becomes the message the user sees.
+struct InternalError {
+    Str message;
+    const char* what() const { return message.c_str(); }
+};
+[[noreturn]] void internal_error(Str message);
+[[noreturn]] void internal_error(const char* message);
+
+}  // namespace faultline

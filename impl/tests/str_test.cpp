@@ -1,0 +1,123 @@
+#include "syntax/str.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/testkit.hpp"
+
+namespace faultline {
+namespace {
+
+// Lengths on both sides of the inline buffer, and far past it.
+const std::size_t LENGTHS[] = {0, 1, 14, 15, 16, 17, 31, 32, 100, 1000};
+
+std::string pattern(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+TEST(Str, CopiesMovesAndAssignsKeepTheBytes) {
+    for (std::size_t n : LENGTHS) {
+        const std::string want = pattern(n);
+        Str a(want.data(), want.size());
+        ASSERT_EQ(a.size(), n);
+        EXPECT_EQ(std::string(a.c_str()), want) << n;  // terminated
+        Str copy = a;
+        EXPECT_EQ(copy, want) << n;
+        Str moved = std::move(copy);
+        EXPECT_EQ(moved, want) << n;
+        EXPECT_TRUE(copy.empty()) << n;
+        copy = moved;  // a moved-from string is usable again
+        EXPECT_EQ(copy, want) << n;
+        Str other("x");
+        other = std::move(moved);
+        EXPECT_EQ(other, want) << n;
+        Str& same = other;
+        other = same;
+        EXPECT_EQ(other, want) << n;
+        other = "short";
+        EXPECT_EQ(other, "short") << n;
+    }
+}
+
+TEST(Str, AppendsGrowAcrossTheInlineBufferAndFromItself) {
+    for (std::size_t n : LENGTHS) {
+        Str s;
+        std::string want;
+        for (std::size_t i = 0; i < n; ++i) {
+            s += static_cast<char>('0' + i % 10);
+            want += static_cast<char>('0' + i % 10);
+        }
+        EXPECT_EQ(s, want);
+        s.append(s.data(), s.size());  // the source lies inside the string that grows
+        want += want;
+        EXPECT_EQ(s, want) << n;
+        EXPECT_EQ(s.c_str()[s.size()], '\0');
+    }
+}
+
+TEST(Str, ConcatenatesComparesAndSearches) {
+    Str a = "alpha";
+    EXPECT_EQ("[" + a + "]", "[alpha]");
+    EXPECT_EQ(a + '!' + std::string(" beta"), "alpha! beta");
+    EXPECT_TRUE(Str("abc") < Str("abd"));
+    EXPECT_TRUE(Str("ab") < Str("abc"));
+    EXPECT_FALSE(Str("abc") < Str("abc"));
+    EXPECT_TRUE(Str("") < Str("a"));
+    EXPECT_NE(Str("abc"), "ab");
+    EXPECT_EQ(Str("a\"b\"c").rfind('"'), 3u);
+    EXPECT_EQ(Str("abc").rfind('x'), Str::npos);
+    EXPECT_EQ(Str("a}b}").find('}'), 1u);
+    EXPECT_EQ(Str("a}b}").find('}', 2), 3u);
+    EXPECT_EQ(Str("abcabd").find("abd"), 3u);
+    EXPECT_EQ(Str("ab").find("abc"), Str::npos);
+    EXPECT_EQ(Str("abcdef").substr(2, 3), "cde");
+    EXPECT_EQ(Str("abc").substr(1), "bc");
+    EXPECT_EQ(Str("abc").substr(5), "");  // past the end: empty, no fault
+    EXPECT_EQ(Str(3, '#'), "###");
+    EXPECT_TRUE(Str("r#type").starts_with("r#"));
+    EXPECT_FALSE(Str("r").starts_with("r#"));
+}
+
+TEST(Str, MeetsTheStandardStringsBothWays) {
+    std::string from = Str("engine");
+    EXPECT_EQ(from, "engine");
+    Str back = std::string(40, 'z');
+    EXPECT_EQ(back.size(), 40u);
+    EXPECT_EQ(std::string("lib") + Str("rary"), "library");
+}
+
+TEST(StrView, SlicesAndFinds) {
+    StrView v = "{name:?}";
+    EXPECT_EQ(v.find(':'), 5u);
+    EXPECT_EQ(v.find('x'), StrView::npos);
+    EXPECT_EQ(v.substr(1, 4), "name");
+    EXPECT_EQ(v.substr(100), "");
+    v.remove_prefix(6);
+    EXPECT_EQ(v, "?}");
+    EXPECT_EQ(v.front(), '?');
+    EXPECT_EQ(v.back(), '}');
+}
+
+TEST(Str, DecimalDigits) {
+    const struct {
+        std::uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {10, "10"}, {4294967295u, "4294967295"}, {18446744073709551615u, "18446744073709551615"}};
+    for (const auto& c : cases) EXPECT_EQ(decimal(c.value), c.text);
+}
+
+TEST(Str, InternalErrorCarriesItsMessage) {
+    try {
+        internal_error(Str("internal error: ") + "something");
+        FAIL() << "expected an internal error";
+    } catch (const InternalError& e) {
+        EXPECT_STREQ(e.what(), "internal error: something");
+    }
+}
+
+}  // namespace
+}  // namespace faultline
