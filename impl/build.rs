@@ -318,11 +318,11 @@ fn write_unit(out_dir: &Path, i: usize, text: &str) -> PathBuf {
     unit
 }
 
-// Past four units the wall time stops falling (each unit parses the same headers and
-// emits the same inline code again) while the CPU time keeps rising: measured with all
-// 15 cores of one machine, 2 units 2.7 s, 3 units 2.4 s, 4 units 2.1 s, 6 units 2.1 s
-// for a clean build of a small user crate. With `-j2` the two jobs get two units.
-const UNITS_MAX: usize = 4;
+// Each unit parses the engine's headers and emits the inline code it uses again, so more
+// units cost more CPU; they only run on slots nothing else wants (see `Slots`), where
+// they buy wall time. The engine compiled on free cores of one machine, wall: 2 units
+// 1.4 s, 4 units 0.9 s, 6 units 0.9 s (one unit holds a large file), 8 units 0.7 s.
+const UNITS_MAX: usize = 8;
 
 // Cargo runs this script in one of its job slots; the slots free at this moment are bytes
 // in its jobserver pipe (`CARGO_MAKEFLAGS`). Each unit past the first takes one without
@@ -550,9 +550,10 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
     }
 }
 
-// The level that compiles fastest, which matters more than expansion speed: a user pays
-// for this compile on every clean build. GCC's -Og compiles as fast as -O0 and expands
-// four times faster; clang's -Og is its -O1 and compiles four times slower than -O0.
+// A user pays for this compile on every clean build, and for the engine's speed in every
+// build after it. GCC's -O0 compiles the engine with a fifth fewer instructions than -Og,
+// but the engine then runs 2.3 times slower; clang's -Og is its -O1 and compiles four
+// times slower than its -O0.
 fn opt_level(msvc: bool, version: &str) -> &'static str {
     if msvc {
         "/Od"

@@ -160,9 +160,9 @@ fn failing_compiler_is_reported_with_its_command_and_output() {
 }
 
 #[test]
-fn one_unit_per_job_up_to_four() {
+fn one_unit_per_job_up_to_eight() {
     let compiler = fake_compiler("jobs-c++", GCC_VERSION, "");
-    for (jobs, units) in [(1, 1), (2, 2), (3, 3), (4, 4), (7, 4)] {
+    for (jobs, units) in [(1, 1), (2, 2), (3, 3), (4, 4), (8, 8), (11, 8)] {
         let run = build("jobs", jobs, &[("CXX", compiler.to_str().unwrap())]);
         assert!(!run.success);
         let mut compiled: Vec<String> = compiles(&run).into_iter().map(|(_, unit)| unit).collect();
