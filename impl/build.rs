@@ -57,10 +57,10 @@ fn main() {
         match cmd.spawn() {
             Ok(child) => running.push(child),
             Err(e) => {
-                // The compiles already started hold the slots: they end before the slots
-                // go back.
-                for mut child in running {
-                    let _ = child.wait();
+                // The compiles already started hold the slots: they end (their output read,
+                // so that none blocks on a full pipe) before the slots go back.
+                for child in running {
+                    let _ = child.wait_with_output();
                 }
                 slots.give_back();
                 fail(&quoted("could not run the C++ compiler `", &argv, "`: "), &e, "")
