@@ -39,7 +39,8 @@ fn main() {
     collect_sources(&src, &mut sources);
     sort(&mut sources);
     // One unit per free job slot, this script's own among them.
-    let mut wanted = if jobs() < UNITS_MAX { jobs() } else { UNITS_MAX };
+    let jobs = jobs();
+    let mut wanted = if jobs < UNITS_MAX { jobs } else { UNITS_MAX };
     if wanted > sources.len() {
         wanted = sources.len();
     }
@@ -220,28 +221,29 @@ fn sort(paths: &mut [PathBuf]) {
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
     let Some(value) = var("NUM_JOBS") else { return 1 };
-    let Some(value) = value.to_str() else { return 1 };
-    let mut digits = value.as_bytes();
+    match value.to_str().and_then(decimal) {
+        Some(jobs) if jobs > 0 => jobs,
+        _ => 1,
+    }
+}
+
+/// `text` as `usize::from_str` reads it: decimal digits after an optional `+`.
+fn decimal(text: &str) -> Option<usize> {
+    let mut digits = text.as_bytes();
     if let [b'+', rest @ ..] = digits {
         digits = rest;
     }
     if digits.is_empty() {
-        return 1;
+        return None;
     }
-    let mut jobs = 0usize;
+    let mut value = 0usize;
     for &d in digits {
         if !d.is_ascii_digit() {
-            return 1;
+            return None;
         }
-        let Some(n) = jobs.checked_mul(10) else { return 1 };
-        let Some(n) = n.checked_add(usize::from(d - b'0')) else { return 1 };
-        jobs = n;
+        value = value.checked_mul(10)?.checked_add(usize::from(d - b'0'))?;
     }
-    if jobs == 0 {
-        1
-    } else {
-        jobs
-    }
+    Some(value)
 }
 
 // The engine compiles fastest as a few large units rather than one per file: most of a
@@ -249,14 +251,7 @@ fn jobs() -> usize {
 // unit per available job, each a run of neighbouring sources (in path order) of about
 // the same total size: neighbours share the most headers and inline code, which a unit
 // compiles once for all of its files, so a directory's files stay together.
-fn unity_units(sources: &[PathBuf], out_dir: &Path, jobs: usize) -> Vec<PathBuf> {
-    let mut count = if jobs < UNITS_MAX { jobs } else { UNITS_MAX };
-    if count > sources.len() {
-        count = sources.len();
-    }
-    if count == 0 {
-        count = 1;
-    }
+fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf> {
     let mut total = 0u64;
     for source in sources {
         total += size(source);
@@ -382,23 +377,17 @@ const SLOT_TRIES: usize = 20;
 // non-blocking (the flag belongs to an open file, which cargo shares with every job).
 #[cfg(target_os = "linux")]
 fn jobserver() -> Option<(fs::File, fs::File)> {
-    let flags = var("CARGO_MAKEFLAGS")?.into_string().ok()?;
+    let mut words = Vec::new();
+    split(&var("CARGO_MAKEFLAGS")?, &mut words);
     // The value of the last of the two spellings, as make reads them.
-    let bytes = flags.as_bytes();
     let mut auth = "";
-    let mut start = 0;
-    while start < bytes.len() {
-        let mut end = start;
-        while end < bytes.len() && bytes[end] != b' ' {
-            end += 1;
-        }
+    for word in &words {
+        let Some(word) = word.to_str() else { continue };
         for prefix in ["--jobserver-fds=", "--jobserver-auth="] {
-            let prefix = prefix.as_bytes();
-            if end - start > prefix.len() && &bytes[start..start + prefix.len()] == prefix {
-                auth = &flags[start + prefix.len()..end];
+            if word.len() > prefix.len() && word.as_bytes()[..prefix.len()] == *prefix.as_bytes() {
+                auth = &word[prefix.len()..];
             }
         }
-        start = end + 1;
     }
     let mut comma = 0;
     while comma < auth.len() && auth.as_bytes()[comma] != b',' {
@@ -437,17 +426,10 @@ fn jobserver() -> Option<(fs::File, fs::File)> {
     None
 }
 
-/// `/proc/self/fd/<n>` for the decimal file descriptor `n`.
+/// `/proc/self/fd/<n>` for the file descriptor `n`.
 #[cfg(target_os = "linux")]
 fn proc_fd(n: &str) -> Option<PathBuf> {
-    if n.is_empty() {
-        return None;
-    }
-    for b in n.bytes() {
-        if !b.is_ascii_digit() {
-            return None;
-        }
-    }
+    decimal(n)?;
     let mut path = String::from("/proc/self/fd/");
     path.push_str(n);
     Some(PathBuf::from(path))
