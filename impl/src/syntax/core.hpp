@@ -64,7 +64,7 @@ struct RemoveConst<const T> {
 template <typename T>
 using remove_const_t = typename RemoveConst<T>::type;
 
-// Two values, ordered by the first and then the second, like Pair.
+// Two values, ordered by the first and then the second, like std::pair.
 template <typename A, typename B>
 struct Pair {
     A first;

@@ -114,7 +114,9 @@ std::size_t Str::rfind(char c) const {
     return npos;
 }
 
-Str operator+(const Str& a, const Str& b) {
+namespace {
+
+Str concat(StrView a, StrView b) {
     Str out;
     out.reserve(a.size() + b.size());
     out.append(a);
@@ -122,40 +124,24 @@ Str operator+(const Str& a, const Str& b) {
     return out;
 }
 
-Str operator+(const Str& a, const char* b) {
-    std::size_t n = std::strlen(b);
-    Str out;
-    out.reserve(a.size() + n);
-    out.append(a);
-    out.append(b, n);
-    return out;
-}
+}  // namespace
 
-Str operator+(const char* a, const Str& b) {
-    std::size_t n = std::strlen(a);
-    Str out;
-    out.reserve(n + b.size());
-    out.append(a, n);
-    out.append(b);
-    return out;
-}
+Str operator+(const Str& a, const Str& b) { return concat(a, b); }
 
-Str operator+(const Str& a, char b) {
-    Str out;
-    out.reserve(a.size() + 1);
-    out.append(a);
-    out.push_back(b);
-    return out;
-}
+Str operator+(const Str& a, const char* b) { return concat(a, b); }
+
+Str operator+(const char* a, const Str& b) { return concat(a, b); }
+
+Str operator+(const Str& a, char b) { return concat(a, StrView(&b, 1)); }
 
 Str operator+(Str&& a, const Str& b) {
     a.append(b);
-    return static_cast<Str&&>(a);
+    return faultline::move(a);
 }
 
 Str operator+(Str&& a, const char* b) {
     a.append(b);
-    return static_cast<Str&&>(a);
+    return faultline::move(a);
 }
 
 Str decimal(std::uint64_t value) {
@@ -168,7 +154,7 @@ Str decimal(std::uint64_t value) {
     return Str(digits + sizeof digits - n, n);
 }
 
-void internal_error(Str message) { throw InternalError{static_cast<Str&&>(message)}; }
+void internal_error(Str message) { throw InternalError{faultline::move(message)}; }
 
 void internal_error(const char* message) { throw InternalError{Str(message)}; }
 
