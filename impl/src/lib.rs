@@ -77,6 +77,20 @@ impl Encoder {
         self.bytes.as_mut_slice()
     }
 
+    // A token's tag and span index, with room for `size` bytes in all; returns where the
+    // token starts, and the buffer for the rest of it.
+    #[inline(always)]
+    fn head(&mut self, tag: u8, span: Span, size: usize) -> (usize, &mut [u8]) {
+        let s = self.span_index(span);
+        let at = self.len;
+        self.room(size);
+        self.len = at + size;
+        let b = self.bytes.as_mut_slice();
+        b[at] = tag;
+        put_u32(b, at + 1, s);
+        (at, b)
+    }
+
     fn span_index(&mut self, span: Span) -> u32 {
         let index = self.spans.len();
         // The top bit of an output span is the call-site hygiene flag.
@@ -117,13 +131,8 @@ impl Encoder {
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let s = self.span_index(ident.span());
-                    let at = self.len;
-                    let b = self.room(6);
-                    b[at] = TAG_IDENT;
-                    put_u32(b, at + 1, s);
+                    let (at, b) = self.head(TAG_IDENT, ident.span(), 6);
                     b[at + 5] = 0;
-                    self.len = at + 6;
                     let start = self.text(&ident);
                     // `r#name` prints with its prefix; the engine takes the name and a flag.
                     if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
@@ -135,23 +144,13 @@ impl Encoder {
                     }
                 }
                 TokenTree::Punct(punct) => {
-                    let s = self.span_index(punct.span());
                     let joint = punct.spacing() == Spacing::Joint;
-                    let at = self.len;
-                    let b = self.room(7);
-                    b[at] = TAG_PUNCT;
-                    put_u32(b, at + 1, s);
+                    let (at, b) = self.head(TAG_PUNCT, punct.span(), 7);
                     b[at + 5] = punct.as_char() as u8;
                     b[at + 6] = joint as u8;
-                    self.len = at + 7;
                 }
                 TokenTree::Literal(literal) => {
-                    let s = self.span_index(literal.span());
-                    let at = self.len;
-                    let b = self.room(5);
-                    b[at] = TAG_LITERAL;
-                    put_u32(b, at + 1, s);
-                    self.len = at + 5;
+                    self.head(TAG_LITERAL, literal.span(), 5);
                     self.text(&literal);
                 }
                 TokenTree::Group(group) => {
