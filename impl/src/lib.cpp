@@ -1,4 +1,5 @@
-// The C ABI entry the Rust shim calls: bytes in, bytes out, and nothing thrown across.
+// The C ABI entry the Rust shim calls: bytes in, bytes out, and every fault of the derive
+// turned into a message.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -36,16 +37,6 @@ bool output_is_valid(const TokenStream& stream, Str& why) {
     return true;
 }
 
-TokenStream expand_bytes(const std::uint8_t* input, std::size_t length) {
-    Result<TokenStream> tokens = decode_tokens(input, length);
-    if (!tokens.ok()) internal_error(tokens.error().message);
-    TokenBuffer buffer(faultline::move(tokens).value());
-    Parser parser(buffer.begin());
-    Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
-    if (!parsed.ok()) return to_compile_error(parsed.error());
-    return derive(parsed.value());
-}
-
 int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
     std::size_t n = encoded_size(tokens);
     auto* buffer = static_cast<std::uint8_t*>(std::malloc(n));
@@ -56,19 +47,41 @@ int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* outp
     return 0;
 }
 
-int hand_out(const Vec<std::uint8_t>& bytes, std::uint8_t** output, std::size_t* output_len) {
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
-    if (!buffer) return 2;
-    if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-    *output = buffer;
-    *output_len = bytes.size();
-    return 0;
-}
-
+// Allocates nothing but the answer, so that it also serves after a fault.
 int hand_out_message(const char* message, std::uint8_t** output, std::size_t* output_len) {
     std::size_t n = std::strlen(message);
-    Vec<std::uint8_t> bytes(message, message + n);
-    return hand_out(bytes, output, output_len) == 0 ? 1 : 2;
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n == 0 ? 1 : n));
+    if (!buffer) return 2;
+    std::memcpy(buffer, message, n);
+    *output = buffer;
+    *output_len = n;
+    return 1;
+}
+
+struct Call {
+    const std::uint8_t* input;
+    std::size_t input_len;
+    std::uint8_t** output;
+    std::size_t* output_len;
+    int status;
+};
+
+void derive_call(Call& call) {
+    Result<TokenStream> tokens = decode_tokens(call.input, call.input_len);
+    if (!tokens.ok()) {
+        call.status = hand_out_message(tokens.error().message.c_str(), call.output, call.output_len);
+        return;
+    }
+    TokenBuffer buffer(faultline::move(tokens).value());
+    Parser parser(buffer.begin());
+    Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
+    TokenStream result = parsed.ok() ? derive(parsed.value()) : to_compile_error(parsed.error());
+    Str why;
+    if (!output_is_valid(result, why)) {
+        call.status = hand_out_message(why.c_str(), call.output, call.output_len);
+        return;
+    }
+    call.status = hand_out(result, call.output, call.output_len);
 }
 
 }  // namespace
@@ -79,18 +92,11 @@ extern "C" int faultline_derive_error(const std::uint8_t* input, std::size_t inp
     using namespace faultline;
     *output = nullptr;
     *output_len = 0;
-    try {
-        TokenStream result = expand_bytes(input, input_len);
-        Str why;
-        if (!output_is_valid(result, why)) return hand_out_message(why.c_str(), output, output_len);
-        return hand_out(result, output, output_len);
-    } catch (const std::bad_alloc&) {
-        return hand_out_message("internal error: out of memory in the derive", output, output_len);
-    } catch (const InternalError& e) {
-        return hand_out_message(e.what(), output, output_len);
-    } catch (...) {
-        return hand_out_message("internal error: unknown failure in the derive", output, output_len);
-    }
+    Call call{input, input_len, output, output_len, 2};
+    auto body = [&call] { derive_call(call); };
+    // A fault can come only before an answer is handed out: `output` is still empty here.
+    if (const char* fault = run_guarded(body)) return hand_out_message(fault, output, output_len);
+    return call.status;
 }
 
 extern "C" void faultline_free(std::uint8_t* buffer) { std::free(buffer); }

@@ -175,12 +175,8 @@ TEST(GenericsInferredBounds, UnparsablePredicateIsAnInternalError) {
     Parsed parsed("struct S<T>;");
     InferredBounds bounds;
     bounds.insert(toks("= ="), toks("A"));
-    try {
-        (void)bounds.augment_where_clause(parsed.input.generics);
-        FAIL() << "expected an internal error";
-    } catch (const InternalError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("internal error: ", 0), 0u) << e.what();
-    }
+    std::string fault = testkit::fault_of([&] { (void)bounds.augment_where_clause(parsed.input.generics); });
+    EXPECT_EQ(fault.rfind("internal error: inferred where predicate `", 0), 0u) << fault;
 }
 
 }  // namespace

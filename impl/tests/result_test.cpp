@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "support/testkit.hpp"
 
 namespace faultline {
 namespace {
@@ -25,11 +26,16 @@ TEST(Result, ReadingTheOtherSideIsAnInternalError) {
 #else
     Result<std::string> fine = std::string("value");
     Result<std::string> failed = error_at(CALL_SITE, "broken");
-    EXPECT_THROW((void)failed.value(), InternalError);
-    EXPECT_THROW((void)*failed, InternalError);
-    EXPECT_THROW((void)std::move(failed).value(), InternalError);
-    EXPECT_THROW((void)fine.error(), InternalError);
-    EXPECT_THROW((void)std::move(fine).error(), InternalError);
+    const std::string value_read = "internal error: the value of a failed result was read";
+    const std::string error_read = "internal error: the error of a successful result was read";
+    EXPECT_EQ(testkit::fault_of([&] { (void)failed.value(); }), value_read);
+    EXPECT_EQ(testkit::fault_of([&] { (void)*failed; }), value_read);
+    EXPECT_EQ(testkit::fault_of([&] { (void)std::move(failed).value(); }), value_read);
+    EXPECT_EQ(testkit::fault_of([&] { (void)fine.error(); }), error_read);
+    EXPECT_EQ(testkit::fault_of([&] { (void)std::move(fine).error(); }), error_read);
+    // Both sides are intact after the faults.
+    EXPECT_EQ(fine.value(), "value");
+    EXPECT_EQ(failed.error().message, "broken");
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/testkit.hpp"
+#include "syntax/vec.hpp"
 
 namespace faultline {
 namespace {
@@ -110,13 +111,43 @@ TEST(Str, DecimalDigits) {
     for (const auto& c : cases) EXPECT_EQ(decimal(c.value), c.text);
 }
 
-TEST(Str, InternalErrorCarriesItsMessage) {
-    try {
-        internal_error(Str("internal error: ") + "something");
-        FAIL() << "expected an internal error";
-    } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "internal error: something");
-    }
+TEST(Fault, ReachesTheInnermostGuardWithItsMessage) {
+    EXPECT_EQ(testkit::fault_of([] { internal_error(Str("internal error: ") + "something"); }),
+              "internal error: something");
+    EXPECT_EQ(testkit::fault_of([] { internal_error("internal error: literal"); }), "internal error: literal");
+    EXPECT_EQ(testkit::fault_of([] {}), "");
+    // A long message is cut to what the fault's buffer holds, never overrun.
+    std::string cut = testkit::fault_of([] { internal_error(Str(pattern(5000).c_str())); });
+    EXPECT_EQ(cut, pattern(5000).substr(0, 1023));
+    // An inner guard catches its own fault; the outer body then goes on and returns.
+    std::string inner;
+    int after = 0;
+    std::string outer = testkit::fault_of([&] {
+        inner = testkit::fault_of([] { internal_error("internal error: inner"); });
+        after = 1;
+    });
+    EXPECT_EQ(inner, "internal error: inner");
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(outer, "");
+    // After an inner guard returns, a fault goes to the outer one.
+    outer = testkit::fault_of([&] {
+        inner = testkit::fault_of([] {});
+        internal_error("internal error: outer");
+    });
+    EXPECT_EQ(inner, "");
+    EXPECT_EQ(outer, "internal error: outer");
+}
+
+TEST(Fault, ExhaustedMemoryIsAFault) {
+    EXPECT_EQ(testkit::fault_of([] { (void)allocate_array(std::size_t(-1) / 2, 4); }),
+              "internal error: out of memory in the derive");
+    Vec<std::uint64_t> v;
+    EXPECT_EQ(testkit::fault_of([&] { v.reserve(std::size_t(-1) / 4); }),
+              "internal error: out of memory in the derive");
+    EXPECT_TRUE(v.empty());
+    Str s;
+    EXPECT_EQ(testkit::fault_of([&] { s.reserve(std::size_t(-1) / 2); }),
+              "internal error: out of memory in the derive");
 }
 
 }  // namespace

@@ -393,11 +393,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return faultline::expand_view::run(name, source);
-    } catch (const faultline::InternalError& e) {
-        // What the proc macro would turn into a panic of the derive.
-        std::fprintf(stderr, "expand_view: the derive panicked: %s\n", e.what());
-        return 3;
+        int status = 0;
+        auto body = [&] { status = faultline::expand_view::run(name, source); };
+        if (const char* fault = faultline::run_guarded(body)) {
+            // What the proc macro would turn into a panic of the derive.
+            std::fprintf(stderr, "expand_view: the derive panicked: %s\n", fault);
+            return 3;
+        }
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "expand_view: the derive panicked: %s\n", e.what());
         return 3;

@@ -44,7 +44,7 @@ struct Ops {
         if (size == capacity) {
             std::size_t n = capacity ? 2 * capacity : 64;
             void* fresh = std::realloc(data, n * sizeof(Op));
-            if (!fresh) throw std::bad_alloc();
+            if (!fresh) out_of_memory();
             data = static_cast<Op*>(fresh);
             capacity = n;
         }

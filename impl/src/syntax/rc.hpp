@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 
 #include "syntax/core.hpp"
+#include "syntax/fault.hpp"
 
 namespace faultline {
 
@@ -42,7 +45,7 @@ class Rc {
     template <typename... Args>
     static Rc make(Args&&... args) {
         Rc rc;
-        rc.box_ = new Box{1, Value(faultline::forward<Args>(args)...)};
+        rc.box_ = new (allocate(sizeof(Box))) Box{1, Value(faultline::forward<Args>(args)...)};
         return rc;
     }
 
@@ -52,7 +55,10 @@ class Rc {
     explicit operator bool() const { return box_ != nullptr; }
     std::size_t use_count() const { return box_ ? box_->count : 0; }
     void reset() {
-        if (box_ && --box_->count == 0) delete box_;
+        if (box_ && --box_->count == 0) {
+            box_->~Box();
+            std::free(box_);
+        }
         box_ = nullptr;
     }
     friend bool operator==(const Rc& a, std::nullptr_t) { return a.box_ == nullptr; }

@@ -3,8 +3,8 @@
 // Error styles, by where they are used: a misuse of the derive is a `SyntaxError` in a
 // `Result` (or a `Status`), passed up with FAULTLINE_TRY; the recursive parsers return a
 // bool and leave the error in an out-parameter, because a `Result` per call would double
-// the stack each nesting level costs; the tests' lexer returns its own `LexResult`; an
-// `InternalError` (syntax/str.hpp) means a fault of the derive itself, caught at the C ABI boundary.
+// the stack each nesting level costs; the tests' lexer returns its own `LexResult`; a fault
+// of the derive itself leaves by `internal_error` (syntax/fault.hpp) to the C entry's guard.
 #pragma once
 
 #include <new>

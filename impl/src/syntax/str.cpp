@@ -1,6 +1,7 @@
 #include "syntax/str.hpp"
 
-#include <new>
+#include <csetjmp>
+#include <cstdio>
 
 namespace faultline {
 
@@ -51,7 +52,7 @@ void Str::take(Str& other) noexcept {
 
 Str& Str::operator=(Str&& other) noexcept {
     if (this != &other) {
-        if (text_ != inline_) ::operator delete(text_);
+        if (text_ != inline_) std::free(text_);
         take(other);
     }
     return *this;
@@ -67,10 +68,10 @@ void Str::reserve(std::size_t wanted) {
     if (wanted <= have) return;
     std::size_t grown = have * 2;
     if (grown < wanted) grown = wanted;
-    if (grown >= std::size_t(-1) / 2) throw std::bad_alloc();
-    char* fresh = static_cast<char*>(::operator new(grown + 1));
+    if (grown >= std::size_t(-1) / 2) out_of_memory();
+    char* fresh = static_cast<char*>(allocate(grown + 1));
     std::memcpy(fresh, text_, length_ + 1);
-    if (text_ != inline_) ::operator delete(text_);
+    if (text_ != inline_) std::free(text_);
     text_ = fresh;
     capacity_ = grown;
 }
@@ -154,8 +155,66 @@ Str decimal(std::uint64_t value) {
     return Str(digits + sizeof digits - n, n);
 }
 
-void internal_error(Str message) { throw InternalError{faultline::move(message)}; }
+namespace {
 
-void internal_error(const char* message) { throw InternalError{Str(message)}; }
+struct Guard {
+    std::jmp_buf jump;
+    Guard* outer;
+};
+thread_local Guard* innermost = nullptr;
+thread_local char fault_message[1024];
+
+[[noreturn]] void fault(const char* message, std::size_t length) {
+    if (length >= sizeof fault_message) length = sizeof fault_message - 1;
+    std::memmove(fault_message, message, length);
+    fault_message[length] = 0;
+    Guard* guard = innermost;
+    if (!guard) {
+        std::fprintf(stderr, "faultline: %s\n", fault_message);
+        std::abort();
+    }
+    std::longjmp(guard->jump, 1);
+}
+
+}  // namespace
+
+const char* guarded(void (*body)(void*), void* context) {
+    Guard guard;
+    guard.outer = innermost;
+    if (setjmp(guard.jump) != 0) {
+        innermost = guard.outer;
+        return fault_message;
+    }
+    innermost = &guard;
+    body(context);
+    innermost = guard.outer;
+    return nullptr;
+}
+
+void internal_error(const char* message) { fault(message, std::strlen(message)); }
+
+void internal_error(Str message) {
+    {
+        // Copied out first and freed here: nothing runs this string's destructor after the jump.
+        Str dying = faultline::move(message);
+        std::size_t length = dying.size() < sizeof fault_message ? dying.size() : sizeof fault_message - 1;
+        std::memcpy(fault_message, dying.data(), length);
+        fault_message[length] = 0;
+    }
+    fault(fault_message, std::strlen(fault_message));
+}
+
+void out_of_memory() { internal_error("internal error: out of memory in the derive"); }
+
+void* allocate(std::size_t bytes) {
+    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (!p) out_of_memory();
+    return p;
+}
+
+void* allocate_array(std::size_t count, std::size_t size) {
+    if (count > std::size_t(-1) / size) out_of_memory();
+    return allocate(count * size);
+}
 
 }  // namespace faultline

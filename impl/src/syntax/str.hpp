@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "syntax/core.hpp"
+#include "syntax/fault.hpp"
 
 namespace faultline {
 
@@ -71,7 +73,7 @@ class Str {
     Str(const Str& other) { init(other.text_, other.length_); }
     Str(Str&& other) noexcept { take(other); }
     ~Str() {
-        if (text_ != inline_) ::operator delete(text_);
+        if (text_ != inline_) std::free(text_);
     }
     Str& operator=(const Str& other) {
         if (this != &other) assign(other.text_, other.length_);
@@ -165,13 +167,7 @@ Str operator+(Str&& a, const char* b);
 // Decimal digits of `value`.
 Str decimal(std::uint64_t value);
 
-// A fault of the derive itself: thrown, and caught only at the C boundary (or by tests),
-// where it becomes the message the user sees.
-struct InternalError {
-    Str message;
-    const char* what() const { return message.c_str(); }
-};
+// A fault with a built message (syntax/fault.hpp).
 [[noreturn]] void internal_error(Str message);
-[[noreturn]] void internal_error(const char* message);
 
 }  // namespace faultline

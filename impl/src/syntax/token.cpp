@@ -20,11 +20,8 @@ TokenStream::~TokenStream() {
     // destructor finds them shared and does not descend.
     Vec<Rc<const TokenStream>> doomed;
     auto take = [&doomed](Rc<const TokenStream>&& inner) {
-        try {
-            doomed.push_back(faultline::move(inner));
-        } catch (...) {
-            // Out of memory: `inner` is untouched and goes the recursive way.
-        }
+        // Out of memory: `inner` is untouched and goes the recursive way.
+        if (doomed.try_reserve_one()) doomed.push_back(faultline::move(inner));
     };
     for (auto& t : trees)
         if (t.inner && t.inner.use_count() == 1) take(faultline::move(t.inner));

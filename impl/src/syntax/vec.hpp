@@ -5,16 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <initializer_list>
 #include <new>
 
 #include "syntax/core.hpp"
+#include "syntax/fault.hpp"
 
 namespace faultline {
-
-// Throws the engine's internal error (syntax/str.hpp); declared here so that this header
-// needs no other.
-[[noreturn]] void internal_error(const char* message);
 
 template <typename T>
 class Vec {
@@ -117,6 +115,16 @@ class Vec {
     void reserve(std::size_t n) {
         if (n > capacity_) grow(n);
     }
+    // Room for one more without faulting: false when memory is exhausted.
+    bool try_reserve_one() {
+        if (size_ < capacity_) return true;
+        std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+        if (capacity > std::size_t(-1) / sizeof(T)) return false;
+        T* fresh = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+        if (!fresh) return false;
+        adopt(fresh, capacity);
+        return true;
+    }
     // Only appending is needed: every caller inserts at the end.
     template <typename It>
     void append(It first, It last) {
@@ -132,19 +140,20 @@ class Vec {
     void grow(std::size_t at_least) {
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
         if (capacity < at_least) capacity = at_least;
-        if (capacity > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        T* fresh = static_cast<T*>(::operator new(capacity * sizeof(T)));
+        adopt(static_cast<T*>(allocate_array(capacity, sizeof(T))), capacity);
+    }
+    void adopt(T* fresh, std::size_t capacity) {
         for (std::size_t i = 0; i < size_; ++i) {
             new (fresh + i) T(faultline::move(data_[i]));
             data_[i].~T();
         }
-        ::operator delete(data_);
+        std::free(data_);
         data_ = fresh;
         capacity_ = capacity;
     }
     void release() {
         clear();
-        ::operator delete(data_);
+        std::free(data_);
         data_ = nullptr;
         capacity_ = 0;
     }

@@ -8,7 +8,19 @@
 #include <utility>
 
 #include "lexer.hpp"
+#include "syntax/fault.hpp"
 #include "syntax/token.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FAULTLINE_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FAULTLINE_TEST_LSAN 1
+#endif
+#endif
+#ifdef FAULTLINE_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace faultline {
 
@@ -17,6 +29,20 @@ inline std::ostream& operator<<(std::ostream& out, const Str& text) { return out
 inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.write(text.data(), text.size()); }
 
 namespace testkit {
+
+// The message of the fault `body` raises, or "" when it returns. What the engine had
+// allocated when it faulted is leaked by design, so leak checking is off while it runs.
+template <typename F>
+std::string fault_of(F&& body) {
+#ifdef FAULTLINE_TEST_LSAN
+    __lsan_disable();
+#endif
+    const char* fault = run_guarded(body);
+#ifdef FAULTLINE_TEST_LSAN
+    __lsan_enable();
+#endif
+    return fault ? fault : "";
+}
 
 // Lexes `source`; throws std::runtime_error with the lexer's message when it fails.
 TokenStream tokens(const std::string& source);
