@@ -221,7 +221,7 @@ Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
     std::uint8_t* bytes = static_cast<std::uint8_t*>(allocate(n));
     encode_tokens(stream, bytes);
     Vec<std::uint8_t> out(bytes, bytes + n);
-    std::free(bytes);
+    release(bytes, n);
     return out;
 }
 

@@ -92,6 +92,9 @@ extern "C" int faultline_derive_error(const std::uint8_t* input, std::size_t inp
     using namespace faultline;
     *output = nullptr;
     *output_len = 0;
+    // Everything the derive allocates dies with the arena, a fault's leftovers too; the
+    // answer is plain malloc, for the shim to free.
+    ArenaScope arena;
     Call call{input, input_len, output, output_len, 2};
     auto body = [&call] { derive_call(call); };
     // A fault can come only before an answer is handed out: `output` is still empty here.

@@ -1,6 +1,7 @@
 #include "syntax/str.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -136,6 +137,41 @@ TEST(Fault, ReachesTheInnermostGuardWithItsMessage) {
     });
     EXPECT_EQ(inner, "");
     EXPECT_EQ(outer, "internal error: outer");
+}
+
+// What malloc holds for the program now, in bytes.
+std::size_t malloc_in_use() { return mallinfo2().uordblks; }
+
+TEST(Arena, FreesEverythingWhenItEnds_AFaultsLeftoversToo) {
+#ifdef FAULTLINE_TEST_LSAN
+    GTEST_SKIP() << "under AddressSanitizer the arena stands aside so that every block stays checked";
+#else
+    auto derive_that_faults = [] {
+        ArenaScope arena;
+        std::string fault = testkit::fault_of([] {
+            Vec<Str> kept;
+            for (int i = 0; i < 20000; ++i) kept.push_back(Str(pattern(i % 300).c_str()));
+            Vec<std::uint8_t> big(100000);
+            internal_error("internal error: midway");
+        });
+        EXPECT_EQ(fault, "internal error: midway");
+        // A block given back is the next one of its size handed out.
+        void* a = allocate(40);
+        release(a, 40);
+        EXPECT_EQ(allocate(33), a);
+        // Large blocks are freed on the spot, or when the arena ends.
+        std::size_t held = malloc_in_use();
+        void* big = allocate(1 << 20);
+        release(big, 1 << 20);
+        EXPECT_LT(malloc_in_use(), held + 4096);
+        (void)allocate(1 << 20);
+        EXPECT_GT(malloc_in_use(), held + (1 << 20));
+    };
+    derive_that_faults();  // first-use allocations of the runtime and the test framework
+    std::size_t before = malloc_in_use();
+    derive_that_faults();
+    EXPECT_EQ(malloc_in_use(), before);
+#endif
 }
 
 TEST(Fault, ExhaustedMemoryIsAFault) {

@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && data[0] == 0xff) {
         std::uint8_t* out = nullptr;
         std::size_t out_len = 0;
-        // Bytes the shim never writes may meet a fault of the derive (status 1), which
-        // leaks by design; leaks on the shim's own byte form are fuzz_entry's to find.
+        // Bytes the shim never writes may meet a fault of the derive (status 1), whose
+        // memory the arena would free but AddressSanitizer's build leaves to leak; leaks
+        // on the shim's own byte form are fuzz_entry's to find.
         __lsan_disable();
         faultline_derive_error(data + 1, size - 1, &out, &out_len);
         __lsan_enable();

@@ -3,9 +3,10 @@
 // The engine is built without exceptions (every clean build of a user's crate compiles it,
 // and unwinding code is about a tenth of that compile), so a fault leaves by longjmp to
 // the innermost `guarded` call, which returns its message. Nothing between the fault and
-// the guard is destroyed: what the derive allocated up to then is leaked, and nothing else
+// the guard is destroyed: what the derive allocated up to then is not freed, and nothing else
 // is touched, since the engine holds no locks or files and its one cache (quote.cpp) is
-// consistent at every allocation. A fault with no guard to reach aborts.
+// consistent at every allocation; under an `ArenaScope` (below) even that memory comes
+// back when the scope ends. A fault with no guard to reach aborts.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,31 @@ namespace faultline {
 [[noreturn]] void internal_error(const char* message);
 [[noreturn]] void out_of_memory();
 
-// Memory from malloc that is never null: exhaustion is a fault. Freed with std::free.
+// The engine's memory: never null (exhaustion is a fault), given back with `release` and
+// the size it was asked for. From malloc, or from this thread's arena while one lives.
 void* allocate(std::size_t bytes);
 // `count` elements of `size` bytes, the product checked.
 void* allocate_array(std::size_t count, std::size_t size);
+// As `allocate`, but null when memory is exhausted.
+void* try_allocate(std::size_t bytes);
+void release(void* block, std::size_t bytes);
+
+// While one lives, this thread's engine memory comes from one arena, all of it freed when
+// the arena dies: a derive call makes and frees thousands of small blocks, which malloc
+// and free made a sixth of its run, and a fault's memory is freed with the rest. Nothing
+// allocated under it may outlive it. Under AddressSanitizer it does nothing, so that every
+// block stays checked.
+class ArenaScope {
+   public:
+    ArenaScope();
+    ~ArenaScope();
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+   private:
+    void* arena_;
+    void* outer_;
+};
 
 // Runs `body(context)`. Null when it returned; when it faulted, the fault's message, which
 // stays valid until the next fault on this thread.

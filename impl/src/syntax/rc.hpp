@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
 #include "syntax/core.hpp"
@@ -57,7 +56,7 @@ class Rc {
     void reset() {
         if (box_ && --box_->count == 0) {
             box_->~Box();
-            std::free(box_);
+            release(box_, sizeof(Box));
         }
         box_ = nullptr;
     }

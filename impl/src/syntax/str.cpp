@@ -2,6 +2,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 namespace faultline {
 
@@ -52,7 +54,7 @@ void Str::take(Str& other) noexcept {
 
 Str& Str::operator=(Str&& other) noexcept {
     if (this != &other) {
-        if (text_ != inline_) std::free(text_);
+        if (text_ != inline_) release(text_, capacity_ + 1);
         take(other);
     }
     return *this;
@@ -71,7 +73,7 @@ void Str::reserve(std::size_t wanted) {
     if (grown >= std::size_t(-1) / 2) out_of_memory();
     char* fresh = static_cast<char*>(allocate(grown + 1));
     std::memcpy(fresh, text_, length_ + 1);
-    if (text_ != inline_) std::free(text_);
+    if (text_ != inline_) release(text_, capacity_ + 1);
     text_ = fresh;
     capacity_ = grown;
 }
@@ -206,8 +208,112 @@ void internal_error(Str message) {
 
 void out_of_memory() { internal_error("internal error: out of memory in the derive"); }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FAULTLINE_NO_ARENA 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FAULTLINE_NO_ARENA 1
+#endif
+#endif
+
+// Small blocks come from chunks, one free list per size class; a block given back is
+// reused for the next of its class. Larger blocks (long token lists, the input) come from
+// malloc behind a header that links them, so that the arena can free any still held.
+constexpr std::size_t GRAIN = 16;
+constexpr std::size_t SMALL_MAX = 4096;
+constexpr std::size_t CHUNK = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct alignas(16) Big {
+    Big* prev;
+    Big* next;
+};
+struct Chunk {
+    Chunk* next;
+};
+
+struct Arena {
+    char* cursor = nullptr;
+    char* limit = nullptr;
+    Chunk* chunks = nullptr;
+    FreeBlock* free[SMALL_MAX / GRAIN] = {};
+    Big bigs{&bigs, &bigs};
+
+    void* take(std::size_t bytes) {
+        if (bytes > SMALL_MAX) {
+            void* p = std::malloc(sizeof(Big) + bytes);
+            if (!p) return nullptr;
+            Big* big = static_cast<Big*>(p);
+            big->prev = &bigs;
+            big->next = bigs.next;
+            bigs.next->prev = big;
+            bigs.next = big;
+            return big + 1;
+        }
+        std::size_t k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
+        if (FreeBlock* b = free[k]) {
+            free[k] = b->next;
+            return b;
+        }
+        std::size_t size = (k + 1) * GRAIN;
+        if (static_cast<std::size_t>(limit - cursor) < size) {
+            void* p = std::malloc(CHUNK);
+            if (!p) return nullptr;
+            Chunk* chunk = static_cast<Chunk*>(p);
+            chunk->next = chunks;
+            chunks = chunk;
+            // The chunk's header takes one grain, so that blocks stay 16-byte aligned.
+            cursor = static_cast<char*>(p) + GRAIN;
+            limit = static_cast<char*>(p) + CHUNK;
+        }
+        void* block = cursor;
+        cursor += size;
+        return block;
+    }
+
+    void give(void* block, std::size_t bytes) {
+        if (bytes > SMALL_MAX) {
+            Big* big = static_cast<Big*>(block) - 1;
+            big->prev->next = big->next;
+            big->next->prev = big->prev;
+            std::free(big);
+            return;
+        }
+        std::size_t k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
+        FreeBlock* b = static_cast<FreeBlock*>(block);
+        b->next = free[k];
+        free[k] = b;
+    }
+
+    ~Arena() {
+        for (Big* big = bigs.next; big != &bigs;) {
+            Big* next = big->next;
+            std::free(big);
+            big = next;
+        }
+        while (chunks) {
+            Chunk* next = chunks->next;
+            std::free(chunks);
+            chunks = next;
+        }
+    }
+};
+
+thread_local Arena* arena = nullptr;
+
+}  // namespace
+
+void* try_allocate(std::size_t bytes) {
+    if (Arena* a = arena) return a->take(bytes);
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
 void* allocate(std::size_t bytes) {
-    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    void* p = try_allocate(bytes);
     if (!p) out_of_memory();
     return p;
 }
@@ -216,5 +322,30 @@ void* allocate_array(std::size_t count, std::size_t size) {
     if (count > std::size_t(-1) / size) out_of_memory();
     return allocate(count * size);
 }
+
+void release(void* block, std::size_t bytes) {
+    if (Arena* a = arena)
+        a->give(block, bytes);
+    else
+        std::free(block);
+}
+
+#ifdef FAULTLINE_NO_ARENA
+ArenaScope::ArenaScope() : arena_(nullptr), outer_(nullptr) {}
+ArenaScope::~ArenaScope() {}
+#else
+ArenaScope::ArenaScope() : arena_(nullptr), outer_(arena) {
+    void* p = std::malloc(sizeof(Arena));
+    if (!p) return;  // then plain malloc serves
+    arena_ = p;
+    arena = new (p) Arena;
+}
+ArenaScope::~ArenaScope() {
+    if (!arena_) return;
+    static_cast<Arena*>(arena_)->~Arena();
+    std::free(arena_);
+    arena = static_cast<Arena*>(outer_);
+}
+#endif
 
 }  // namespace faultline

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "syntax/core.hpp"
@@ -73,7 +72,7 @@ class Str {
     Str(const Str& other) { init(other.text_, other.length_); }
     Str(Str&& other) noexcept { take(other); }
     ~Str() {
-        if (text_ != inline_) std::free(text_);
+        if (text_ != inline_) release(text_, capacity_ + 1);
     }
     Str& operator=(const Str& other) {
         if (this != &other) assign(other.text_, other.length_);

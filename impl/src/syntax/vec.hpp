@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <initializer_list>
 #include <new>
 
@@ -120,7 +119,7 @@ class Vec {
         if (size_ < capacity_) return true;
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
         if (capacity > std::size_t(-1) / sizeof(T)) return false;
-        T* fresh = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+        T* fresh = static_cast<T*>(try_allocate(capacity * sizeof(T)));
         if (!fresh) return false;
         adopt(fresh, capacity);
         return true;
@@ -147,13 +146,13 @@ class Vec {
             new (fresh + i) T(faultline::move(data_[i]));
             data_[i].~T();
         }
-        std::free(data_);
+        if (data_) faultline::release(data_, capacity_ * sizeof(T));
         data_ = fresh;
         capacity_ = capacity;
     }
     void release() {
         clear();
-        std::free(data_);
+        if (data_) faultline::release(data_, capacity_ * sizeof(T));
         data_ = nullptr;
         capacity_ = 0;
     }

@@ -31,7 +31,8 @@ inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.wr
 namespace testkit {
 
 // The message of the fault `body` raises, or "" when it returns. What the engine had
-// allocated when it faulted is leaked by design, so leak checking is off while it runs.
+// allocated when it faulted is not freed (outside an arena), so leak checking is off
+// while it runs.
 template <typename F>
 std::string fault_of(F&& body) {
 #ifdef FAULTLINE_TEST_LSAN
