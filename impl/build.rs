@@ -453,7 +453,7 @@ struct Compiler {
     // flags; `CXXFLAGS` goes after them, so that the user's flags win.
     words: Vec<OsString>,
     flags: Vec<OsString>,
-    opt_level: &'static str,
+    opt_level: &'static [&'static str],
 }
 
 impl Compiler {
@@ -504,10 +504,14 @@ impl Compiler {
         // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and
         // unwinding code would be a tenth of this compile.
         let engine: &[&str] = if msvc {
-            &["/nologo", "/std:c++17", self.opt_level, "/c"]
+            &["/nologo", "/c"]
         } else {
-            &["-std=c++17", self.opt_level, "-g0", "-fno-exceptions", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
+            &["-g0", "-fno-exceptions", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
         };
+        argv.push(OsString::from(if msvc { "/std:c++17" } else { "-std=c++17" }));
+        for flag in self.opt_level {
+            argv.push(OsString::from(flag));
+        }
         for flag in engine {
             argv.push(OsString::from(flag));
         }
@@ -544,14 +548,15 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
 // A user pays for this compile on every clean build, and for the engine's speed in every
 // build after it. GCC's -O0 compiles the engine with a fifth fewer instructions than -Og,
 // but the engine then runs 2.3 times slower; clang's -Og is its -O1 and compiles four
-// times slower than its -O0.
-fn opt_level(msvc: bool, version: &str) -> &'static str {
+// times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
+// and the engine only 1.3 % more instructions (no change in cycles to measure).
+fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
     if msvc {
-        "/Od"
+        &["/Od"]
     } else if has(version, "clang") || !has(version, "Free Software Foundation") {
-        "-O0"
+        &["-O0"]
     } else {
-        "-Og"
+        &["-Og", "-fno-forward-propagate", "-fno-cprop-registers", "-fno-guess-branch-probability", "-fno-tree-ccp"]
     }
 }
 

@@ -211,11 +211,11 @@ fn cxx_words_flags_and_the_compilers_kind_place_the_arguments() {
     let engine = "-g0 -fno-exceptions -fPIC -fvisibility=hidden -c -I";
     let cases: &[(&[Var], &str, &str)] = &[
         // (environment, the compile command up to the engine flags, what follows `-o OBJECT`)
-        (&[("CXX", &gcc)], "gcc-kind -std=c++17 -Og", ""),
+        (&[("CXX", &gcc)], "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp", ""),
         (&[("CXX", &clang)], "clang-kind -std=c++17 -O0", ""),
         (
             &[("CXX", &format!("{gcc} -m64")), ("CXXFLAGS", "-DONE  -DTWO")],
-            "gcc-kind -m64 -std=c++17 -Og",
+            "gcc-kind -m64 -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp",
             " -DONE -DTWO",
         ),
         (
