@@ -60,6 +60,23 @@ TEST(Str, AppendsGrowAcrossTheInlineBufferAndFromItself) {
     }
 }
 
+// A Vec moves strings, and trees holding them, by copying their bytes when it grows: both
+// inline and heap texts must come through every regrowth intact, and stay writable.
+TEST(Str, StringsAndTreesComeThroughTheirVecGrowing) {
+    Vec<Str> strs;
+    Vec<TokenTree> trees;
+    for (std::size_t i = 0; i < 600; ++i) {
+        strs.push_back(Str(pattern(LENGTHS[i % 10]).c_str()));
+        trees.push_back(make_ident(Str(pattern(LENGTHS[(i + 3) % 10]).c_str()), CALL_SITE, false));
+    }
+    for (std::size_t i = 0; i < 600; ++i) {
+        ASSERT_EQ(std::string(strs[i]), pattern(LENGTHS[i % 10])) << i;
+        ASSERT_EQ(std::string(trees[i].text), pattern(LENGTHS[(i + 3) % 10])) << i;
+        strs[i] += "!";
+        ASSERT_EQ(std::string(strs[i]), pattern(LENGTHS[i % 10]) + "!") << i;
+    }
+}
+
 TEST(Str, ConcatenatesComparesAndSearches) {
     Str a = "alpha";
     EXPECT_EQ("[" + a + "]", "[alpha]");

@@ -53,6 +53,14 @@ constexpr bool is_same_v = false;
 template <typename A>
 constexpr bool is_same_v<A, A> = true;
 
+// Whether a T moves to another address by copying its bytes (it holds no pointer into
+// itself): trivially copyable types, and those that say so with `using relocatable = void;`.
+// Vec grows such elements with one memcpy instead of a move and a destroy per element.
+template <typename T, typename = void>
+constexpr bool is_relocatable_v = __is_trivially_copyable(T);
+template <typename T>
+constexpr bool is_relocatable_v<T, typename T::relocatable> = true;
+
 template <typename T>
 struct RemoveConst {
     using type = T;

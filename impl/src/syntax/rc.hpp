@@ -26,6 +26,7 @@ class Rc {
     friend class Rc;
 
    public:
+    using relocatable = void;
     Rc() = default;
     Rc(std::nullptr_t) {}
     Rc(const Rc& other) : box_(other.box_) { retain(); }

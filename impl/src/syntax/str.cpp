@@ -24,37 +24,32 @@ bool operator<(const Str& a, const Str& b) {
 }
 
 void Str::init(const char* text, std::size_t length) {
-    text_ = inline_;
+    heap_ = nullptr;
     length_ = 0;
     inline_[0] = 0;
     append(text, length);
 }
 
-Str::Str(std::size_t count, char c) : text_(inline_) {
+Str::Str(std::size_t count, char c) {
     inline_[0] = 0;
     reserve(count);
-    std::memset(text_, c, count);
+    std::memset(ptr(), c, count);
     length_ = count;
-    text_[count] = 0;
+    ptr()[count] = 0;
 }
 
 void Str::take(Str& other) noexcept {
-    if (other.text_ == other.inline_) {
-        text_ = inline_;
-        std::memcpy(inline_, other.inline_, other.length_ + 1);
-    } else {
-        text_ = other.text_;
-        capacity_ = other.capacity_;
-        other.text_ = other.inline_;
-    }
+    heap_ = other.heap_;
     length_ = other.length_;
+    std::memcpy(inline_, other.inline_, sizeof inline_);
+    other.heap_ = nullptr;
     other.length_ = 0;
     other.inline_[0] = 0;
 }
 
 Str& Str::operator=(Str&& other) noexcept {
     if (this != &other) {
-        if (text_ != inline_) release(text_, capacity_ + 1);
+        if (heap_) release(heap_, capacity_ + 1);
         take(other);
     }
     return *this;
@@ -72,48 +67,50 @@ void Str::reserve(std::size_t wanted) {
     if (grown < wanted) grown = wanted;
     if (grown >= std::size_t(-1) / 2) out_of_memory();
     char* fresh = static_cast<char*>(allocate(grown + 1));
-    std::memcpy(fresh, text_, length_ + 1);
-    if (text_ != inline_) release(text_, capacity_ + 1);
-    text_ = fresh;
+    std::memcpy(fresh, ptr(), length_ + 1);
+    if (heap_) release(heap_, capacity_ + 1);
+    heap_ = fresh;
     capacity_ = grown;
 }
 
 Str& Str::append(const char* text, std::size_t length) {
     if (length_ + length > capacity()) {
         // `text` may lie inside this string, which growing frees.
-        if (text >= text_ && text < text_ + length_) {
+        if (text >= ptr() && text < ptr() + length_) {
             Str copy(text, length);
-            return append(copy.text_, copy.length_);
+            return append(copy.ptr(), copy.length_);
         }
         reserve(length_ + length);
     }
-    if (length != 0) std::memmove(text_ + length_, text, length);
+    char* p = ptr();
+    if (length != 0) std::memmove(p + length_, text, length);
     length_ += length;
-    text_[length_] = 0;
+    p[length_] = 0;
     return *this;
 }
 
 void Str::push_back(char c) {
     if (length_ == capacity()) reserve(length_ + 1);
-    text_[length_++] = c;
-    text_[length_] = 0;
+    char* p = ptr();
+    p[length_++] = c;
+    p[length_] = 0;
 }
 
 Str Str::substr(std::size_t start, std::size_t count) const {
-    return Str(StrView(text_, length_).substr(start, count));
+    return Str(StrView(ptr(), length_).substr(start, count));
 }
 
 std::size_t Str::find(const char* text) const {
     std::size_t n = std::strlen(text);
     if (n > length_) return npos;
     for (std::size_t i = 0; i + n <= length_; ++i)
-        if (std::memcmp(text_ + i, text, n) == 0) return i;
+        if (std::memcmp(ptr() + i, text, n) == 0) return i;
     return npos;
 }
 
 std::size_t Str::rfind(char c) const {
     for (std::size_t i = length_; i-- > 0;)
-        if (text_[i] == c) return i;
+        if (ptr()[i] == c) return i;
     return npos;
 }
 

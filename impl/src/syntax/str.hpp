@@ -58,9 +58,10 @@ class Str {
                     int>;
 
    public:
+    using relocatable = void;
     static constexpr std::size_t npos = std::size_t(-1);
 
-    Str() noexcept : text_(inline_) { inline_[0] = 0; }
+    Str() noexcept { inline_[0] = 0; }
     Str(const char* text) { init(text, std::strlen(text)); }
     Str(const char* text, std::size_t length) { init(text, length); }
     Str(std::size_t count, char c);
@@ -69,13 +70,13 @@ class Str {
     Str(const S& other) {
         init(other.data(), other.size());
     }
-    Str(const Str& other) { init(other.text_, other.length_); }
+    Str(const Str& other) { init(other.ptr(), other.length_); }
     Str(Str&& other) noexcept { take(other); }
     ~Str() {
-        if (text_ != inline_) release(text_, capacity_ + 1);
+        if (heap_) release(heap_, capacity_ + 1);
     }
     Str& operator=(const Str& other) {
-        if (this != &other) assign(other.text_, other.length_);
+        if (this != &other) assign(other.ptr(), other.length_);
         return *this;
     }
     Str& operator=(Str&& other) noexcept;
@@ -86,32 +87,32 @@ class Str {
 
     template <typename S, if_made_from_bytes<S> = 0>
     operator S() const {
-        return S(text_, length_);
+        return S(ptr(), length_);
     }
-    operator StrView() const { return StrView(text_, length_); }
+    operator StrView() const { return StrView(ptr(), length_); }
 
     std::size_t size() const { return length_; }
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
-    const char* data() const { return text_; }
-    const char* c_str() const { return text_; }
-    char* begin() { return text_; }
-    char* end() { return text_ + length_; }
-    const char* begin() const { return text_; }
-    const char* end() const { return text_ + length_; }
-    char& operator[](std::size_t i) { return text_[i]; }
-    char operator[](std::size_t i) const { return text_[i]; }
-    char front() const { return text_[0]; }
-    char back() const { return text_[length_ - 1]; }
+    const char* data() const { return ptr(); }
+    const char* c_str() const { return ptr(); }
+    char* begin() { return ptr(); }
+    char* end() { return ptr() + length_; }
+    const char* begin() const { return ptr(); }
+    const char* end() const { return ptr() + length_; }
+    char& operator[](std::size_t i) { return ptr()[i]; }
+    char operator[](std::size_t i) const { return ptr()[i]; }
+    char front() const { return ptr()[0]; }
+    char back() const { return ptr()[length_ - 1]; }
 
     void clear() {
         length_ = 0;
-        text_[0] = 0;
+        ptr()[0] = 0;
     }
     void reserve(std::size_t capacity);
     Str& append(const char* text, std::size_t length);
     Str& append(StrView view) { return append(view.data(), view.size()); }
-    Str& append(const Str& other) { return append(other.text_, other.length_); }
+    Str& append(const Str& other) { return append(other.ptr(), other.length_); }
     Str& append(const char* text) { return append(text, std::strlen(text)); }
     void push_back(char c);
     Str& operator+=(char c) {
@@ -127,7 +128,7 @@ class Str {
     std::size_t find(const char* text) const;
     std::size_t rfind(char c) const;
     bool starts_with(StrView prefix) const {
-        return prefix.size() <= length_ && std::memcmp(text_, prefix.data(), prefix.size()) == 0;
+        return prefix.size() <= length_ && std::memcmp(ptr(), prefix.data(), prefix.size()) == 0;
     }
 
     void assign(const char* text, std::size_t length);
@@ -135,10 +136,14 @@ class Str {
    private:
     void init(const char* text, std::size_t length);
     void take(Str& other) noexcept;
-    std::size_t capacity() const { return text_ == inline_ ? INLINE : capacity_; }
+    std::size_t capacity() const { return heap_ ? capacity_ : INLINE; }
+    char* ptr() { return heap_ ? heap_ : inline_; }
+    const char* ptr() const { return heap_ ? heap_ : inline_; }
 
     static constexpr std::size_t INLINE = 15;
-    char* text_;
+    // Null while the text fits inline: no pointer into itself, so a Str (and what holds
+    // one) moves by copying its bytes, which is how a Vec grows.
+    char* heap_ = nullptr;
     std::size_t length_ = 0;
     union {
         std::size_t capacity_;

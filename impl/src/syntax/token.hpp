@@ -38,6 +38,7 @@ struct TokenTree {
     Span close = CALL_SITE;             // Group: closing delimiter
     Str text;                           // Ident without `r#`; Literal source text
     Rc<const TokenStream> inner;        // Group contents, never null for a group
+    using relocatable = void;           // (syntax/core.hpp)
 
     // Out of line (token.cpp): trees are made, copied and dropped all over the engine, and
     // each inlined copy of these is code that every unit of a clean build compiles again.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -16,6 +17,7 @@ namespace faultline {
 template <typename T>
 class Vec {
    public:
+    using relocatable = void;
     using value_type = T;
     using iterator = T*;
     using const_iterator = const T*;
@@ -142,9 +144,13 @@ class Vec {
         adopt(static_cast<T*>(allocate_array(capacity, sizeof(T))), capacity);
     }
     void adopt(T* fresh, std::size_t capacity) {
-        for (std::size_t i = 0; i < size_; ++i) {
-            new (fresh + i) T(faultline::move(data_[i]));
-            data_[i].~T();
+        if constexpr (is_relocatable_v<T>) {
+            if (size_ != 0) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(data_), size_ * sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < size_; ++i) {
+                new (fresh + i) T(faultline::move(data_[i]));
+                data_[i].~T();
+            }
         }
         if (data_) faultline::release(data_, capacity_ * sizeof(T));
         data_ = fresh;
