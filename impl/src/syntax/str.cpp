@@ -23,11 +23,18 @@ bool operator<(const Str& a, const Str& b) {
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
+// Every Str built from text comes here, a few hundred times per derive.
 void Str::init(const char* text, std::size_t length) {
+    length_ = length;
+    char* p = inline_;
     heap_ = nullptr;
-    length_ = 0;
-    inline_[0] = 0;
-    append(text, length);
+    if (length > INLINE) {
+        if (length >= std::size_t(-1) / 2) out_of_memory();
+        p = heap_ = static_cast<char*>(allocate(length + 1));
+        capacity_ = length;
+    }
+    if (length != 0) std::memcpy(p, text, length);
+    p[length] = 0;
 }
 
 Str::Str(std::size_t count, char c) {
