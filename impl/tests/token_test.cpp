@@ -14,6 +14,7 @@ namespace faultline {
 namespace {
 
 using testkit::canon;
+using testkit::respan;
 using testkit::tokens;
 
 TEST(TokenText, PrintsTheCanonicalForm) {

@@ -92,10 +92,6 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span = CALL_SITE)
 // A group keeping distinct spans for its delimiters, as input groups have.
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, Span close);
 
-// Copy of `tree` (and of everything inside it) with every span set to `span`.
-TokenTree respan(const TokenTree& tree, Span span);
-TokenStream respan(const TokenStream& stream, Span span);
-
 // Canonical printed text: tokens apart by one space, punctuation glued to the punctuation
 // after it (`::`, `->`) and `'` to its lifetime name, groups with their delimiters.
 // Whitespace, joint/alone spacing and spans never show, so equal tokens print equal.

@@ -40,5 +40,42 @@ std::string Source::slice(Span first, Span last) const {
     return text.substr(b, e - b);
 }
 
+TokenTree respan(const TokenTree& tree, Span span) {
+    if (tree.is_group()) return make_group(tree.delim, respan(tree.stream(), span), span);
+    TokenTree t = tree;
+    t.span = span;
+    return t;
+}
+
+TokenStream respan(const TokenStream& stream, Span span) {
+    // An explicit stack of the groups being copied, so depth costs heap, not call stack.
+    struct Level {
+        const TokenStream* from;
+        std::size_t next;
+        Delimiter delim;
+        TokenStream out;
+    };
+    Vec<Level> stack;
+    stack.push_back(Level{&stream, 0, Delimiter::None, TokenStream{}});
+    stack.back().out.trees.reserve(stream.size());
+    for (;;) {
+        Level& top = stack.back();
+        if (top.next == top.from->size()) {
+            if (stack.size() == 1) return faultline::move(top.out);
+            TokenTree group = make_group(top.delim, faultline::move(top.out), span);
+            stack.pop_back();
+            stack.back().out.push(faultline::move(group));
+            continue;
+        }
+        const TokenTree& t = top.from->trees[top.next++];
+        if (t.is_group()) {
+            stack.push_back(Level{&t.stream(), 0, t.delim, TokenStream{}});
+        } else {
+            top.out.push(t);
+            top.out.trees.back().span = span;
+        }
+    }
+}
+
 }  // namespace testkit
 }  // namespace faultline

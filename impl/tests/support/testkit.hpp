@@ -45,6 +45,11 @@ std::string fault_of(F&& body) {
     return fault ? fault : "";
 }
 
+// Copy of `tree` (and of everything inside it) with every span set to `span`; for tests
+// that build inputs at a known span.
+TokenTree respan(const TokenTree& tree, Span span);
+TokenStream respan(const TokenStream& stream, Span span);
+
 // Lexes `source`; throws std::runtime_error with the lexer's message when it fails.
 TokenStream tokens(const std::string& source);
 // Canonical text of the tokens of `source`: the form expected outputs are compared in.
