@@ -35,24 +35,46 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     let at = encoder.len;
     encoder.room(1)[at] = TAG_END;
 
-    let (status, output) = call_engine(&encoder.bytes[..at + 1]);
-    assert!(status == 0 || !output.is_empty(), "internal error in the faultline derive");
-    assert!(status == 0, "{}", String::from_utf8_lossy(&output));
-    decode(&output, &encoder.spans)
+    let output = call_engine(&encoder.bytes[..at + 1]);
+    let bytes = output.bytes();
+    assert!(output.status == 0 || !bytes.is_empty(), "internal error in the faultline derive");
+    assert!(output.status == 0, "{}", String::from_utf8_lossy(bytes));
+    decode(bytes, &encoder.spans)
 }
 
-fn call_engine(input: &[u8]) -> (i32, Vec<u8>) {
-    let mut out: *mut u8 = std::ptr::null_mut();
-    let mut out_len: usize = 0;
-    // SAFETY: the engine reads `input` and writes a buffer it allocated into `out`, which
-    // is copied here and handed back to the engine to free. It catches every exception
-    // at its boundary, so nothing unwinds across the call.
-    unsafe {
-        let status = faultline_derive_error(input.as_ptr(), input.len(), &mut out, &mut out_len);
-        let bytes = if out.is_null() { Vec::new() } else { std::slice::from_raw_parts(out, out_len).to_vec() };
-        faultline_free(out);
-        (status, bytes)
+// The engine's answer, read where the engine wrote it and handed back to it to free when
+// dropped: no copy, and no `to_vec` for the shim to compile.
+struct Output {
+    status: i32,
+    buffer: *mut u8,
+    len: usize,
+}
+
+impl Output {
+    fn bytes(&self) -> &[u8] {
+        if self.buffer.is_null() {
+            return &[];
+        }
+        // SAFETY: the engine wrote `len` bytes at `buffer`, which stays allocated until
+        // this value is dropped.
+        unsafe { std::slice::from_raw_parts(self.buffer, self.len) }
     }
+}
+
+impl Drop for Output {
+    fn drop(&mut self) {
+        // SAFETY: the buffer came from the engine (or is null) and is freed once.
+        unsafe { faultline_free(self.buffer) }
+    }
+}
+
+fn call_engine(input: &[u8]) -> Output {
+    let mut output = Output { status: 0, buffer: std::ptr::null_mut(), len: 0 };
+    // SAFETY: the engine reads `input` and writes a buffer it allocated, and its length,
+    // into `output`. It catches every exception at its boundary, so nothing unwinds
+    // across the call.
+    output.status = unsafe { faultline_derive_error(input.as_ptr(), input.len(), &mut output.buffer, &mut output.len) };
+    output
 }
 
 // Both directions are written for a shim that cargo's dev profile compiles unoptimised:
@@ -71,8 +93,11 @@ impl Encoder {
     // The buffer, with room for `n` bytes more at `len`.
     fn room(&mut self, n: usize) -> &mut [u8] {
         if self.bytes.len() - self.len < n {
-            let grown = self.bytes.len() * 2 + n;
-            self.bytes.resize(grown, 0);
+            // A new zeroed buffer rather than `resize`, whose generic fill the shim would
+            // compile for this one rare call.
+            let mut grown = vec![0; self.bytes.len() * 2 + n];
+            grown[..self.len].copy_from_slice(&self.bytes[..self.len]);
+            self.bytes = grown;
         }
         self.bytes.as_mut_slice()
     }
@@ -118,7 +143,9 @@ impl Encoder {
     // A stack of the groups being walked instead of a call per group: another macro can
     // hand over tokens nested deeper than the compiler's thread has stack for.
     fn stream(&mut self, stream: TokenStream) {
-        let mut open = vec![stream.into_iter()];
+        // Not `vec![...]`, whose boxed-array path the shim would compile for this one use.
+        let mut open = Vec::with_capacity(16);
+        open.push(stream.into_iter());
         while let Some(trees) = open.last_mut() {
             let Some(tree) = trees.next() else {
                 open.pop();
@@ -316,7 +343,10 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 let Some((start, delimiter, span)) = open.pop() else {
                     return trees.into_iter().collect();
                 };
-                let inner: TokenStream = trees.drain(start..).collect();
+                // `split_off`, not `drain`: the output's end and every group's then collect
+                // one iterator type, so the shim compiles one `FromIterator` and no `Drain`
+                // (the allocation per group costs about 1,000 instructions per type).
+                let inner: TokenStream = trees.split_off(start).into_iter().collect();
                 let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 trees.push(TokenTree::Group(group));
