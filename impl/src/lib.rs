@@ -163,9 +163,15 @@ impl Encoder {
                     let start = self.text(&ident);
                     // `r#name` prints with its prefix; the engine takes the name and a flag.
                     if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
-                        self.bytes.copy_within(start + 2..self.len, start);
+                        // A byte loop, not `copy_within`, whose range checks the shim
+                        // would compile for this rare case.
                         self.len -= 2;
                         let b = self.bytes.as_mut_slice();
+                        let mut i = start;
+                        while i < self.len {
+                            b[i] = b[i + 2];
+                            i += 1;
+                        }
                         b[at + 5] = 1;
                         put_u32(b, at + 6, (self.len - start) as u32);
                     }
