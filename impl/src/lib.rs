@@ -243,13 +243,12 @@ fn bad_literal(text: &str) -> ! {
 
 // Always inlined, with plain casts: at opt-level 0 every call and conversion is a call.
 #[inline(always)]
-fn u32_at(b: &[u8], at: usize) -> u32 {
-    b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+fn word(b0: u8, b1: u8, b2: u8, b3: u8) -> u32 {
+    b0 as u32 | (b1 as u32) << 8 | (b2 as u32) << 16 | (b3 as u32) << 24
 }
 
 #[inline(always)]
-fn span_at(b: &[u8], at: usize, spans: &[Span]) -> Span {
-    let raw = u32_at(b, at);
+fn span_of(raw: u32, spans: &[Span]) -> Span {
     let index = (raw & !CALL_SITE_HYGIENE) as usize;
     if index >= spans.len() {
         bad_output("a span index out of range");
@@ -263,13 +262,13 @@ fn span_at(b: &[u8], at: usize, spans: &[Span]) -> Span {
     }
 }
 
-// The text of `len` bytes at `at`, checked to be in the buffer.
+// The text of `len` bytes at the start of `rest`, checked to be there.
 #[inline(always)]
-fn text_at(b: &[u8], at: usize, len: usize) -> &str {
-    if len > b.len() - at {
+fn text_in(rest: &[u8], len: usize) -> &str {
+    if len > rest.len() {
         bad_output("a truncated token");
     }
-    match std::str::from_utf8(&b[at..at + len]) {
+    match std::str::from_utf8(&rest[..len]) {
         Ok(text) => text,
         Err(_) => bad_output("text that is not UTF-8"),
     }
@@ -283,69 +282,56 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
     let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
     let mut at = 0;
     loop {
-        if at >= b.len() {
-            bad_output("a truncated token");
-        }
-        let tag = b[at];
-        // The fixed part of each token, checked at once: tag, then a span first for all
-        // but groups.
-        let fixed = match tag {
-            TAG_IDENT => 10,
-            TAG_PUNCT => 7,
-            TAG_LITERAL => 9,
-            TAG_GROUP => 14,
-            TAG_END => 1,
-            _ => bad_output("a bad token tag"),
-        };
-        if fixed > b.len() - at {
-            bad_output("a truncated token");
-        }
-        match tag {
-            TAG_IDENT => {
-                let span = span_at(b, at + 1, spans);
-                let len = u32_at(b, at + 6) as usize;
-                let text = text_at(b, at + 10, len);
-                let ident = if b[at + 5] != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+        // Each token's fixed part (its tag, then a span first for all but groups) is
+        // matched whole: one length check, where reading each byte by index costs a bounds
+        // check and an overflow check that the shim compiles and runs at opt-level 0.
+        match b[at..] {
+            [TAG_IDENT, s0, s1, s2, s3, raw, l0, l1, l2, l3, ref rest @ ..] => {
+                let span = span_of(word(s0, s1, s2, s3), spans);
+                let len = word(l0, l1, l2, l3) as usize;
+                let text = text_in(rest, len);
+                let ident = if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
                 trees.push(TokenTree::Ident(ident));
                 at += 10 + len;
             }
-            TAG_PUNCT => {
-                let spacing = if b[at + 6] != 0 { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(b[at + 5] as char, spacing);
+            [TAG_PUNCT, s0, s1, s2, s3, ch, joint, ..] => {
+                let spacing = if joint != 0 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch as char, spacing);
                 // A new punct has the call site's span, which most of the output's have.
-                if b[at + 1] | b[at + 2] | b[at + 3] | b[at + 4] != 0 {
-                    punct.set_span(span_at(b, at + 1, spans));
+                if s0 | s1 | s2 | s3 != 0 {
+                    punct.set_span(span_of(word(s0, s1, s2, s3), spans));
                 }
                 trees.push(TokenTree::Punct(punct));
                 at += 7;
             }
-            TAG_LITERAL => {
-                let span = span_at(b, at + 1, spans);
-                let len = u32_at(b, at + 5) as usize;
-                let text = text_at(b, at + 9, len);
+            [TAG_LITERAL, s0, s1, s2, s3, l0, l1, l2, l3, ref rest @ ..] => {
+                let span = span_of(word(s0, s1, s2, s3), spans);
+                let len = word(l0, l1, l2, l3) as usize;
+                let text = text_in(rest, len);
                 let Ok(mut literal) = text.parse::<Literal>() else { bad_literal(text) };
                 literal.set_span(span);
                 trees.push(TokenTree::Literal(literal));
                 at += 9 + len;
             }
-            TAG_GROUP => {
-                let delimiter = match b[at + 1] {
+            [TAG_GROUP, delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] => {
+                let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                open.push((trees.len(), delimiter, span_at(b, at + 2, spans)));
+                open.push((trees.len(), delimiter, span_of(word(s0, s1, s2, s3), spans)));
                 // The delimiters' own spans follow, only checked: a group rebuilt here takes
                 // them from its whole span.
-                if (u32_at(b, at + 6) & !CALL_SITE_HYGIENE) as usize >= spans.len()
-                    || (u32_at(b, at + 10) & !CALL_SITE_HYGIENE) as usize >= spans.len()
+                if (word(o0, o1, o2, o3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
+                    || (word(c0, c1, c2, c3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
                 {
                     bad_output("a span index out of range");
                 }
                 at += 14;
             }
-            _ => {
+            [TAG_IDENT | TAG_PUNCT | TAG_LITERAL | TAG_GROUP, ..] | [] => bad_output("a truncated token"),
+            [TAG_END, ..] => {
                 let Some((start, delimiter, span)) = open.pop() else {
                     return trees.into_iter().collect();
                 };
@@ -358,6 +344,7 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 trees.push(TokenTree::Group(group));
                 at += 1;
             }
+            _ => bad_output("a bad token tag"),
         }
     }
 }
