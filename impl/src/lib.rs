@@ -102,18 +102,16 @@ impl Encoder {
         self.bytes.as_mut_slice()
     }
 
-    // A token's tag and span index, with room for `size` bytes in all; returns where the
-    // token starts, and the buffer for the rest of it.
+    // Room for a token's fixed part of `size` bytes, counted in; returns where it starts and
+    // the buffer from there. Each caller writes the part through one slice pattern: one
+    // length check, where writing by index costs a bounds and an overflow check per byte
+    // that the shim compiles and runs at opt-level 0.
     #[inline(always)]
-    fn head(&mut self, tag: u8, span: Span, size: usize) -> (usize, &mut [u8]) {
-        let s = self.span_index(span);
+    fn fixed(&mut self, size: usize) -> (usize, &mut [u8]) {
         let at = self.len;
         self.room(size);
         self.len = at + size;
-        let b = self.bytes.as_mut_slice();
-        b[at] = tag;
-        put_u32(b, at + 1, s);
-        (at, b)
+        (at, &mut self.bytes.as_mut_slice()[at..])
     }
 
     fn span_index(&mut self, span: Span) -> u32 {
@@ -129,14 +127,13 @@ impl Encoder {
     // The text as the token prints (no `String` per token), after a length patched in
     // once it is known; returns where the text starts.
     fn text(&mut self, token: &dyn std::fmt::Display) -> usize {
-        let len_at = self.len;
-        self.room(4);
-        self.len += 4;
+        let (len_at, _) = self.fixed(4);
         let start = self.len;
         use std::fmt::Write;
         write!(self, "{token}").expect("a token prints");
         let Ok(len) = u32::try_from(self.len - start) else { panic!("a token longer than 4 GiB") };
-        put_u32(self.bytes.as_mut_slice(), len_at, len);
+        let [l0, l1, l2, l3, ..] = &mut self.bytes.as_mut_slice()[len_at..] else { no_room() };
+        put_u32([l0, l1, l2, l3], len);
         start
     }
 
@@ -158,8 +155,12 @@ impl Encoder {
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let (at, b) = self.head(TAG_IDENT, ident.span(), 6);
-                    b[at + 5] = 0;
+                    let s = self.span_index(ident.span());
+                    let (at, b) = self.fixed(6);
+                    let [tag, s0, s1, s2, s3, raw, ..] = b else { no_room() };
+                    *tag = TAG_IDENT;
+                    put_u32([s0, s1, s2, s3], s);
+                    *raw = 0;
                     let start = self.text(&ident);
                     // `r#name` prints with its prefix; the engine takes the name and a flag.
                     if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
@@ -172,18 +173,27 @@ impl Encoder {
                             b[i] = b[i + 2];
                             i += 1;
                         }
-                        b[at + 5] = 1;
-                        put_u32(b, at + 6, (self.len - start) as u32);
+                        let [raw, l0, l1, l2, l3, ..] = &mut b[at + 5..] else { no_room() };
+                        *raw = 1;
+                        put_u32([l0, l1, l2, l3], (self.len - start) as u32);
                     }
                 }
                 TokenTree::Punct(punct) => {
                     let joint = punct.spacing() == Spacing::Joint;
-                    let (at, b) = self.head(TAG_PUNCT, punct.span(), 7);
-                    b[at + 5] = punct.as_char() as u8;
-                    b[at + 6] = joint as u8;
+                    let s = self.span_index(punct.span());
+                    let (_, b) = self.fixed(7);
+                    let [tag, s0, s1, s2, s3, ch, spacing, ..] = b else { no_room() };
+                    *tag = TAG_PUNCT;
+                    put_u32([s0, s1, s2, s3], s);
+                    *ch = punct.as_char() as u8;
+                    *spacing = joint as u8;
                 }
                 TokenTree::Literal(literal) => {
-                    self.head(TAG_LITERAL, literal.span(), 5);
+                    let s = self.span_index(literal.span());
+                    let (_, b) = self.fixed(5);
+                    let [tag, s0, s1, s2, s3, ..] = b else { no_room() };
+                    *tag = TAG_LITERAL;
+                    put_u32([s0, s1, s2, s3], s);
                     self.text(&literal);
                 }
                 TokenTree::Group(group) => {
@@ -196,14 +206,13 @@ impl Encoder {
                     let s = self.span_index(group.span());
                     let o = self.span_index(group.span_open());
                     let c = self.span_index(group.span_close());
-                    let at = self.len;
-                    let b = self.room(14);
-                    b[at] = TAG_GROUP;
-                    b[at + 1] = delimiter;
-                    put_u32(b, at + 2, s);
-                    put_u32(b, at + 6, o);
-                    put_u32(b, at + 10, c);
-                    self.len = at + 14;
+                    let (_, b) = self.fixed(14);
+                    let [tag, d, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] = b else { no_room() };
+                    *tag = TAG_GROUP;
+                    *d = delimiter;
+                    put_u32([s0, s1, s2, s3], s);
+                    put_u32([o0, o1, o2, o3], o);
+                    put_u32([c0, c1, c2, c3], c);
                     open.push(group.stream().into_iter());
                 }
             }
@@ -221,12 +230,21 @@ impl std::fmt::Write for Encoder {
     }
 }
 
+// Little-endian, into the four bytes a slice pattern bound.
 #[inline(always)]
-fn put_u32(b: &mut [u8], at: usize, v: u32) {
-    b[at] = v as u8;
-    b[at + 1] = (v >> 8) as u8;
-    b[at + 2] = (v >> 16) as u8;
-    b[at + 3] = (v >> 24) as u8;
+fn put_u32(b: [&mut u8; 4], v: u32) {
+    let [b0, b1, b2, b3] = b;
+    *b0 = v as u8;
+    *b1 = (v >> 8) as u8;
+    *b2 = (v >> 16) as u8;
+    *b3 = (v >> 24) as u8;
+}
+
+// `Encoder::fixed` made the room, so this cannot happen.
+#[cold]
+#[inline(never)]
+fn no_room() -> ! {
+    panic!("internal error: no room made for a token")
 }
 
 #[cold]
