@@ -82,7 +82,7 @@ fn call_engine(input: &[u8]) -> Output {
 // of plain slice writes and reads, not a chain of them per byte.
 
 struct Encoder {
-    // Zero-filled ahead of `len` and written by index: at opt-level 0 a store is a few
+    // Zero-filled ahead of `len` and written in place: at opt-level 0 a store is a few
     // instructions, where each `extend_from_slice` costs some three hundred.
     bytes: Vec<u8>,
     len: usize,
