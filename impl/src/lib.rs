@@ -35,24 +35,46 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     let at = encoder.len;
     encoder.room(1)[at] = TAG_END;
 
-    let (status, output) = call_engine(&encoder.bytes[..at + 1]);
-    assert!(status == 0 || !output.is_empty(), "internal error in the faultline derive");
-    assert!(status == 0, "{}", String::from_utf8_lossy(&output));
-    decode(&output, &encoder.spans)
+    let output = call_engine(&encoder.bytes[..at + 1]);
+    let bytes = output.bytes();
+    assert!(output.status == 0 || !bytes.is_empty(), "internal error in the faultline derive");
+    assert!(output.status == 0, "{}", String::from_utf8_lossy(bytes));
+    decode(bytes, &encoder.spans)
 }
 
-fn call_engine(input: &[u8]) -> (i32, Vec<u8>) {
-    let mut out: *mut u8 = std::ptr::null_mut();
-    let mut out_len: usize = 0;
-    // SAFETY: the engine reads `input` and writes a buffer it allocated into `out`, which
-    // is copied here and handed back to the engine to free. It catches every exception
-    // at its boundary, so nothing unwinds across the call.
-    unsafe {
-        let status = faultline_derive_error(input.as_ptr(), input.len(), &mut out, &mut out_len);
-        let bytes = if out.is_null() { Vec::new() } else { std::slice::from_raw_parts(out, out_len).to_vec() };
-        faultline_free(out);
-        (status, bytes)
+// The engine's answer, read where the engine wrote it and handed back to it to free when
+// dropped: no copy, and no `to_vec` for the shim to compile.
+struct Output {
+    status: i32,
+    buffer: *mut u8,
+    len: usize,
+}
+
+impl Output {
+    fn bytes(&self) -> &[u8] {
+        if self.buffer.is_null() {
+            return &[];
+        }
+        // SAFETY: the engine wrote `len` bytes at `buffer`, which stays allocated until
+        // this value is dropped.
+        unsafe { std::slice::from_raw_parts(self.buffer, self.len) }
     }
+}
+
+impl Drop for Output {
+    fn drop(&mut self) {
+        // SAFETY: the buffer came from the engine (or is null) and is freed once.
+        unsafe { faultline_free(self.buffer) }
+    }
+}
+
+fn call_engine(input: &[u8]) -> Output {
+    let mut output = Output { status: 0, buffer: std::ptr::null_mut(), len: 0 };
+    // SAFETY: the engine reads `input` and writes a buffer it allocated, and its length,
+    // into `output`. It catches every exception at its boundary, so nothing unwinds
+    // across the call.
+    output.status = unsafe { faultline_derive_error(input.as_ptr(), input.len(), &mut output.buffer, &mut output.len) };
+    output
 }
 
 // Both directions are written for a shim that cargo's dev profile compiles unoptimised:
@@ -60,7 +82,7 @@ fn call_engine(input: &[u8]) -> (i32, Vec<u8>) {
 // of plain slice writes and reads, not a chain of them per byte.
 
 struct Encoder {
-    // Zero-filled ahead of `len` and written by index: at opt-level 0 a store is a few
+    // Zero-filled ahead of `len` and written in place: at opt-level 0 a store is a few
     // instructions, where each `extend_from_slice` costs some three hundred.
     bytes: Vec<u8>,
     len: usize,
@@ -71,24 +93,25 @@ impl Encoder {
     // The buffer, with room for `n` bytes more at `len`.
     fn room(&mut self, n: usize) -> &mut [u8] {
         if self.bytes.len() - self.len < n {
-            let grown = self.bytes.len() * 2 + n;
-            self.bytes.resize(grown, 0);
+            // A new zeroed buffer rather than `resize`, whose generic fill the shim would
+            // compile for this one rare call.
+            let mut grown = vec![0; self.bytes.len() * 2 + n];
+            grown[..self.len].copy_from_slice(&self.bytes[..self.len]);
+            self.bytes = grown;
         }
         self.bytes.as_mut_slice()
     }
 
-    // A token's tag and span index, with room for `size` bytes in all; returns where the
-    // token starts, and the buffer for the rest of it.
+    // Room for a token's fixed part of `size` bytes, counted in; returns where it starts and
+    // the buffer from there. Each caller writes the part through one slice pattern: one
+    // length check, where writing by index costs a bounds and an overflow check per byte
+    // that the shim compiles and runs at opt-level 0.
     #[inline(always)]
-    fn head(&mut self, tag: u8, span: Span, size: usize) -> (usize, &mut [u8]) {
-        let s = self.span_index(span);
+    fn fixed(&mut self, size: usize) -> (usize, &mut [u8]) {
         let at = self.len;
         self.room(size);
         self.len = at + size;
-        let b = self.bytes.as_mut_slice();
-        b[at] = tag;
-        put_u32(b, at + 1, s);
-        (at, b)
+        (at, &mut self.bytes.as_mut_slice()[at..])
     }
 
     fn span_index(&mut self, span: Span) -> u32 {
@@ -104,21 +127,22 @@ impl Encoder {
     // The text as the token prints (no `String` per token), after a length patched in
     // once it is known; returns where the text starts.
     fn text(&mut self, token: &dyn std::fmt::Display) -> usize {
-        let len_at = self.len;
-        self.room(4);
-        self.len += 4;
+        let (len_at, _) = self.fixed(4);
         let start = self.len;
         use std::fmt::Write;
         write!(self, "{token}").expect("a token prints");
         let Ok(len) = u32::try_from(self.len - start) else { panic!("a token longer than 4 GiB") };
-        put_u32(self.bytes.as_mut_slice(), len_at, len);
+        let [l0, l1, l2, l3, ..] = &mut self.bytes.as_mut_slice()[len_at..] else { no_room() };
+        put_u32([l0, l1, l2, l3], len);
         start
     }
 
     // A stack of the groups being walked instead of a call per group: another macro can
     // hand over tokens nested deeper than the compiler's thread has stack for.
     fn stream(&mut self, stream: TokenStream) {
-        let mut open = vec![stream.into_iter()];
+        // Not `vec![...]`, whose boxed-array path the shim would compile for this one use.
+        let mut open = Vec::with_capacity(16);
+        open.push(stream.into_iter());
         while let Some(trees) = open.last_mut() {
             let Some(tree) = trees.next() else {
                 open.pop();
@@ -131,26 +155,45 @@ impl Encoder {
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let (at, b) = self.head(TAG_IDENT, ident.span(), 6);
-                    b[at + 5] = 0;
+                    let s = self.span_index(ident.span());
+                    let (at, b) = self.fixed(6);
+                    let [tag, s0, s1, s2, s3, raw, ..] = b else { no_room() };
+                    *tag = TAG_IDENT;
+                    put_u32([s0, s1, s2, s3], s);
+                    *raw = 0;
                     let start = self.text(&ident);
                     // `r#name` prints with its prefix; the engine takes the name and a flag.
                     if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
-                        self.bytes.copy_within(start + 2..self.len, start);
+                        // A byte loop, not `copy_within`, whose range checks the shim
+                        // would compile for this rare case.
                         self.len -= 2;
                         let b = self.bytes.as_mut_slice();
-                        b[at + 5] = 1;
-                        put_u32(b, at + 6, (self.len - start) as u32);
+                        let mut i = start;
+                        while i < self.len {
+                            b[i] = b[i + 2];
+                            i += 1;
+                        }
+                        let [raw, l0, l1, l2, l3, ..] = &mut b[at + 5..] else { no_room() };
+                        *raw = 1;
+                        put_u32([l0, l1, l2, l3], (self.len - start) as u32);
                     }
                 }
                 TokenTree::Punct(punct) => {
                     let joint = punct.spacing() == Spacing::Joint;
-                    let (at, b) = self.head(TAG_PUNCT, punct.span(), 7);
-                    b[at + 5] = punct.as_char() as u8;
-                    b[at + 6] = joint as u8;
+                    let s = self.span_index(punct.span());
+                    let (_, b) = self.fixed(7);
+                    let [tag, s0, s1, s2, s3, ch, spacing, ..] = b else { no_room() };
+                    *tag = TAG_PUNCT;
+                    put_u32([s0, s1, s2, s3], s);
+                    *ch = punct.as_char() as u8;
+                    *spacing = joint as u8;
                 }
                 TokenTree::Literal(literal) => {
-                    self.head(TAG_LITERAL, literal.span(), 5);
+                    let s = self.span_index(literal.span());
+                    let (_, b) = self.fixed(5);
+                    let [tag, s0, s1, s2, s3, ..] = b else { no_room() };
+                    *tag = TAG_LITERAL;
+                    put_u32([s0, s1, s2, s3], s);
                     self.text(&literal);
                 }
                 TokenTree::Group(group) => {
@@ -163,14 +206,13 @@ impl Encoder {
                     let s = self.span_index(group.span());
                     let o = self.span_index(group.span_open());
                     let c = self.span_index(group.span_close());
-                    let at = self.len;
-                    let b = self.room(14);
-                    b[at] = TAG_GROUP;
-                    b[at + 1] = delimiter;
-                    put_u32(b, at + 2, s);
-                    put_u32(b, at + 6, o);
-                    put_u32(b, at + 10, c);
-                    self.len = at + 14;
+                    let (_, b) = self.fixed(14);
+                    let [tag, d, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] = b else { no_room() };
+                    *tag = TAG_GROUP;
+                    *d = delimiter;
+                    put_u32([s0, s1, s2, s3], s);
+                    put_u32([o0, o1, o2, o3], o);
+                    put_u32([c0, c1, c2, c3], c);
                     open.push(group.stream().into_iter());
                 }
             }
@@ -188,12 +230,21 @@ impl std::fmt::Write for Encoder {
     }
 }
 
+// Little-endian, into the four bytes a slice pattern bound.
 #[inline(always)]
-fn put_u32(b: &mut [u8], at: usize, v: u32) {
-    b[at] = v as u8;
-    b[at + 1] = (v >> 8) as u8;
-    b[at + 2] = (v >> 16) as u8;
-    b[at + 3] = (v >> 24) as u8;
+fn put_u32(b: [&mut u8; 4], v: u32) {
+    let [b0, b1, b2, b3] = b;
+    *b0 = v as u8;
+    *b1 = (v >> 8) as u8;
+    *b2 = (v >> 16) as u8;
+    *b3 = (v >> 24) as u8;
+}
+
+// `Encoder::fixed` made the room, so this cannot happen.
+#[cold]
+#[inline(never)]
+fn no_room() -> ! {
+    panic!("internal error: no room made for a token")
 }
 
 #[cold]
@@ -210,13 +261,12 @@ fn bad_literal(text: &str) -> ! {
 
 // Always inlined, with plain casts: at opt-level 0 every call and conversion is a call.
 #[inline(always)]
-fn u32_at(b: &[u8], at: usize) -> u32 {
-    b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+fn word(b0: u8, b1: u8, b2: u8, b3: u8) -> u32 {
+    b0 as u32 | (b1 as u32) << 8 | (b2 as u32) << 16 | (b3 as u32) << 24
 }
 
 #[inline(always)]
-fn span_at(b: &[u8], at: usize, spans: &[Span]) -> Span {
-    let raw = u32_at(b, at);
+fn span_of(raw: u32, spans: &[Span]) -> Span {
     let index = (raw & !CALL_SITE_HYGIENE) as usize;
     if index >= spans.len() {
         bad_output("a span index out of range");
@@ -230,13 +280,13 @@ fn span_at(b: &[u8], at: usize, spans: &[Span]) -> Span {
     }
 }
 
-// The text of `len` bytes at `at`, checked to be in the buffer.
+// The text of `len` bytes at the start of `rest`, checked to be there.
 #[inline(always)]
-fn text_at(b: &[u8], at: usize, len: usize) -> &str {
-    if len > b.len() - at {
+fn text_in(rest: &[u8], len: usize) -> &str {
+    if len > rest.len() {
         bad_output("a truncated token");
     }
-    match std::str::from_utf8(&b[at..at + len]) {
+    match std::str::from_utf8(&rest[..len]) {
         Ok(text) => text,
         Err(_) => bad_output("text that is not UTF-8"),
     }
@@ -250,78 +300,69 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
     let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
     let mut at = 0;
     loop {
-        if at >= b.len() {
-            bad_output("a truncated token");
-        }
-        let tag = b[at];
-        // The fixed part of each token, checked at once: tag, then a span first for all
-        // but groups.
-        let fixed = match tag {
-            TAG_IDENT => 10,
-            TAG_PUNCT => 7,
-            TAG_LITERAL => 9,
-            TAG_GROUP => 14,
-            TAG_END => 1,
-            _ => bad_output("a bad token tag"),
-        };
-        if fixed > b.len() - at {
-            bad_output("a truncated token");
-        }
-        match tag {
-            TAG_IDENT => {
-                let span = span_at(b, at + 1, spans);
-                let len = u32_at(b, at + 6) as usize;
-                let text = text_at(b, at + 10, len);
-                let ident = if b[at + 5] != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+        // Each token's fixed part (its tag, then a span first for all but groups) is
+        // matched whole: one length check, where reading each byte by index costs a bounds
+        // check and an overflow check that the shim compiles and runs at opt-level 0.
+        match b[at..] {
+            [TAG_IDENT, s0, s1, s2, s3, raw, l0, l1, l2, l3, ref rest @ ..] => {
+                let span = span_of(word(s0, s1, s2, s3), spans);
+                let len = word(l0, l1, l2, l3) as usize;
+                let text = text_in(rest, len);
+                let ident = if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
                 trees.push(TokenTree::Ident(ident));
                 at += 10 + len;
             }
-            TAG_PUNCT => {
-                let spacing = if b[at + 6] != 0 { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(b[at + 5] as char, spacing);
+            [TAG_PUNCT, s0, s1, s2, s3, ch, joint, ..] => {
+                let spacing = if joint != 0 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch as char, spacing);
                 // A new punct has the call site's span, which most of the output's have.
-                if b[at + 1] | b[at + 2] | b[at + 3] | b[at + 4] != 0 {
-                    punct.set_span(span_at(b, at + 1, spans));
+                if s0 | s1 | s2 | s3 != 0 {
+                    punct.set_span(span_of(word(s0, s1, s2, s3), spans));
                 }
                 trees.push(TokenTree::Punct(punct));
                 at += 7;
             }
-            TAG_LITERAL => {
-                let span = span_at(b, at + 1, spans);
-                let len = u32_at(b, at + 5) as usize;
-                let text = text_at(b, at + 9, len);
+            [TAG_LITERAL, s0, s1, s2, s3, l0, l1, l2, l3, ref rest @ ..] => {
+                let span = span_of(word(s0, s1, s2, s3), spans);
+                let len = word(l0, l1, l2, l3) as usize;
+                let text = text_in(rest, len);
                 let Ok(mut literal) = text.parse::<Literal>() else { bad_literal(text) };
                 literal.set_span(span);
                 trees.push(TokenTree::Literal(literal));
                 at += 9 + len;
             }
-            TAG_GROUP => {
-                let delimiter = match b[at + 1] {
+            [TAG_GROUP, delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] => {
+                let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                open.push((trees.len(), delimiter, span_at(b, at + 2, spans)));
+                open.push((trees.len(), delimiter, span_of(word(s0, s1, s2, s3), spans)));
                 // The delimiters' own spans follow, only checked: a group rebuilt here takes
                 // them from its whole span.
-                if (u32_at(b, at + 6) & !CALL_SITE_HYGIENE) as usize >= spans.len()
-                    || (u32_at(b, at + 10) & !CALL_SITE_HYGIENE) as usize >= spans.len()
+                if (word(o0, o1, o2, o3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
+                    || (word(c0, c1, c2, c3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
                 {
                     bad_output("a span index out of range");
                 }
                 at += 14;
             }
-            _ => {
+            [TAG_IDENT | TAG_PUNCT | TAG_LITERAL | TAG_GROUP, ..] | [] => bad_output("a truncated token"),
+            [TAG_END, ..] => {
                 let Some((start, delimiter, span)) = open.pop() else {
                     return trees.into_iter().collect();
                 };
-                let inner: TokenStream = trees.drain(start..).collect();
+                // `split_off`, not `drain`: the output's end and every group's then collect
+                // one iterator type, so the shim compiles one `FromIterator` and no `Drain`
+                // (the allocation per group costs about 1,000 instructions per type).
+                let inner: TokenStream = trees.split_off(start).into_iter().collect();
                 let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 trees.push(TokenTree::Group(group));
                 at += 1;
             }
+            _ => bad_output("a bad token tag"),
         }
     }
 }
