@@ -104,6 +104,11 @@ fn main() {
     if let Some(stdlib) = cxx_stdlib(&target) {
         line(&mut out, "cargo:rustc-link-lib=dylib=", OsStr::new(&stdlib), "");
     }
+    // The proc macro is built without debug info, but std's would be copied in: 5.7 MB the
+    // linker writes on every clean build (0.85 MB without), for a fifth of its time.
+    if has(&target, "-linux-") {
+        out.push_str("cargo:rustc-link-arg=-Wl,--strip-debug\n");
+    }
     // Cargo reruns a failed build script anyway, so these only matter after success.
     out.push_str("cargo:rerun-if-changed=src\n");
     for source in &sources {
