@@ -172,6 +172,16 @@ TEST(Arena, FreesEverythingWhenItEnds_AFaultsLeftoversToo) {
             internal_error("internal error: midway");
         });
         EXPECT_EQ(fault, "internal error: midway");
+        // Token streams dropped inside the arena leave their trees to it, shared groups too.
+        {
+            TokenStream shared = testkit::tokens("a (b [c {d}]) \"a literal longer than inline\"");
+            for (int i = 0; i < 500; ++i) {
+                TokenStream nested;
+                nested.push(make_group(Delimiter::Parenthesis, shared, CALL_SITE));
+                nested.append(shared);
+                shared = nested;
+            }
+        }
         // A block given back is the next one of its size handed out.
         void* a = allocate(40);
         release(a, 40);

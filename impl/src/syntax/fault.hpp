@@ -30,6 +30,9 @@ void release(void* block, std::size_t bytes);
 // and free made a sixth of its run, and a fault's memory is freed with the rest. Nothing
 // allocated under it may outlive it. Under AddressSanitizer it does nothing, so that every
 // block stays checked.
+// Whether this thread's engine memory comes from an arena now.
+bool in_arena();
+
 class ArenaScope {
    public:
     ArenaScope();

@@ -311,6 +311,8 @@ thread_local Arena* arena = nullptr;
 
 }  // namespace
 
+bool in_arena() { return arena != nullptr; }
+
 void* try_allocate(std::size_t bytes) {
     if (Arena* a = arena) return a->take(bytes);
     return std::malloc(bytes == 0 ? 1 : bytes);

@@ -14,6 +14,13 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
 TokenTree::~TokenTree() = default;
 
 TokenStream::~TokenStream() {
+    // Inside a derive call the arena frees every block when the call ends, and trees own
+    // nothing but memory: walking them only to give their blocks back was a seventh of
+    // the engine's run. Shared groups keep a count too high, which nothing reads but this.
+    if (in_arena()) {
+        trees.abandon();
+        return;
+    }
     // Only contents that nothing else shares are taken apart here; a shared group just
     // loses a reference. The work list takes over this stream's groups, and each stream
     // popped off it dies while the list holds its inner groups too, so that stream's own

@@ -131,6 +131,12 @@ class Vec {
     void append(It first, It last) {
         for (; first != last; ++first) emplace_back(*first);
     }
+    // Drops the elements and the buffer without destroying or freeing them, for memory an
+    // arena takes back whole.
+    void abandon() {
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
     void swap(Vec& other) noexcept {
         faultline::swap(data_, other.data_);
         faultline::swap(size_, other.size_);
