@@ -154,7 +154,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-std::size_t encoded_size(const TokenStream& stream) {
+std::size_t encoded_size(const TokenStream& stream, const TokenTree** invalid_ident) {
     std::size_t n = 0;
     for (TreeWalk walk(stream); !walk.done();) {
         const TokenTree* t = walk.next();
@@ -165,6 +165,7 @@ std::size_t encoded_size(const TokenStream& stream) {
         switch (t->kind) {
             case TokenKind::Ident:
                 n += 10 + t->text.size();
+                if (invalid_ident && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
                 break;
             case TokenKind::Punct:
                 n += 7;

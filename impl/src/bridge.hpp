@@ -16,8 +16,9 @@ namespace faultline {
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length);
 // The output side writes straight into the buffer it hands over: the exact size first,
-// then the bytes.
-std::size_t encoded_size(const TokenStream& stream);
+// then the bytes. The size's walk also finds the first identifier the shim could not
+// rebuild (`*invalid_ident`, left null when there is none), a fault of the derive.
+std::size_t encoded_size(const TokenStream& stream, const TokenTree** invalid_ident = nullptr);
 void encode_tokens(const TokenStream& stream, std::uint8_t* out);
 // The same bytes in an array, for tests and tools.
 Vec<std::uint8_t> encode_tokens(const TokenStream& stream);

@@ -12,41 +12,6 @@
 namespace faultline {
 namespace {
 
-// Bad output would make the shim panic while it rebuilds tokens; catch it here with a
-// message that says it is the derive's fault, not the user's. The output copies the
-// user's tokens, nested as deep as they came, so the walk keeps its own stack.
-bool output_is_valid(const TokenStream& stream, Str& why) {
-    struct Level {
-        const TokenStream* stream;
-        std::size_t next;
-    };
-    Vec<Level> stack{{&stream, 0}};
-    while (!stack.empty()) {
-        Level& top = stack.back();
-        if (top.next == top.stream->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TokenTree& t = top.stream->trees[top.next++];
-        if (t.is_ident() && !is_valid_ident(t.text, t.raw)) {
-            why = "internal error: generated an invalid identifier `" + t.ident_text() + "`";
-            return false;
-        }
-        if (t.is_group()) stack.push_back(Level{&t.stream(), 0});  // `top` is stale now
-    }
-    return true;
-}
-
-int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
-    std::size_t n = encoded_size(tokens);
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n));
-    if (!buffer) return 2;
-    encode_tokens(tokens, buffer);
-    *output = buffer;
-    *output_len = n;
-    return 0;
-}
-
 // Allocates nothing but the answer, so that it also serves after a fault.
 int hand_out_message(const char* message, std::uint8_t** output, std::size_t* output_len) {
     std::size_t n = std::strlen(message);
@@ -56,6 +21,23 @@ int hand_out_message(const char* message, std::uint8_t** output, std::size_t* ou
     *output = buffer;
     *output_len = n;
     return 1;
+}
+
+// Bad output would make the shim panic while it rebuilds tokens; it is caught here, in the
+// walk that sizes the answer, with a message that says it is the derive's fault.
+int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
+    const TokenTree* invalid = nullptr;
+    std::size_t n = encoded_size(tokens, &invalid);
+    if (invalid) {
+        Str why = "internal error: generated an invalid identifier `" + invalid->ident_text() + "`";
+        return hand_out_message(why.c_str(), output, output_len);
+    }
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n));
+    if (!buffer) return 2;
+    encode_tokens(tokens, buffer);
+    *output = buffer;
+    *output_len = n;
+    return 0;
 }
 
 struct Call {
@@ -76,11 +58,6 @@ void derive_call(Call& call) {
     Parser parser(buffer.begin());
     Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
     TokenStream result = parsed.ok() ? derive(parsed.value()) : to_compile_error(parsed.error());
-    Str why;
-    if (!output_is_valid(result, why)) {
-        call.status = hand_out_message(why.c_str(), call.output, call.output_len);
-        return;
-    }
     call.status = hand_out(result, call.output, call.output_len);
 }
 

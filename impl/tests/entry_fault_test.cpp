@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge.hpp"
 #include "entry.hpp"
 
 namespace {
@@ -37,6 +38,39 @@ TEST(EntryFault, MalformedInputBytesComeBackAsTheMessage) {
         Answer a = call(c.input);
         EXPECT_EQ(a.status, 1);
         EXPECT_EQ(a.bytes, c.message);
+    }
+}
+
+// The walk that sizes the answer finds the first identifier the shim could not rebuild,
+// which the entry reports as the derive's fault instead of handing it over.
+TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
+    using namespace faultline;
+    const struct {
+        TokenTree ident;
+        bool valid;
+    } cases[] = {
+        {make_ident("field"), true},
+        {make_ident("type", CALL_SITE, true), true},
+        {make_ident("", CALL_SITE), false},
+        {make_ident("1st"), false},
+        {make_ident("a-b"), false},
+        {make_ident("self", CALL_SITE, true), false},
+        {make_ident("\xc3\xa9t\xc3\xa9"), true},
+    };
+    for (const auto& c : cases) {
+        TokenStream inner;
+        inner.push(make_punct(',', Spacing::Alone, CALL_SITE));
+        inner.push(c.ident);
+        TokenStream out;
+        out.push(make_ident("ok"));
+        out.push(make_group(Delimiter::Brace, inner, CALL_SITE));
+        out.push(make_ident("2nd"));
+        const TokenTree* invalid = nullptr;
+        std::size_t n = encoded_size(out, &invalid);
+        EXPECT_EQ(n, encode_tokens(out).size());
+        // The first invalid one is the one inside the group, when it is invalid.
+        ASSERT_NE(invalid, nullptr);
+        EXPECT_EQ(invalid->text, c.valid ? Str("2nd") : c.ident.text) << c.ident.text.c_str();
     }
 }
 
