@@ -142,6 +142,12 @@ TokenSlice Cursor::slice_until(const Cursor& end) const {
 
 TokenStream Cursor::stream_until(const Cursor& end) const {
     TokenStream out;
+    stream_into(end, out);
+    return out;
+}
+
+void Cursor::stream_into(const Cursor& end, TokenStream& out) const {
+    out.trees.clear();
     Cursor c = *this;
     while (!c.eof() && c.ptr_ < end.ptr_) {
         const TokenTree* t = c.ptr_->tree;
@@ -155,7 +161,6 @@ TokenStream Cursor::stream_until(const Cursor& end) const {
         c.token_tree(rest);
         c = rest;
     }
-    return out;
 }
 
 SyntaxError Lookahead::error() const {

@@ -76,6 +76,9 @@ class Cursor {
     // one stream shares it; a run that leaves an invisible group it started in is copied.
     TokenSlice slice_until(const Cursor& end) const;
     TokenStream stream_until(const Cursor& end) const;
+    // The same trees into `out`, in place of what it held: a node's field is filled where
+    // it stands instead of from a temporary stream.
+    void stream_into(const Cursor& end, TokenStream& out) const;
 
    private:
     Cursor ignore_none() const;

@@ -15,8 +15,6 @@ namespace syntax {
 // outlive the buffer `p` reads.
 Result<DeriveInput> parse_derive_input(Parser& p);
 
-Result<Vec<Attribute>> parse_outer_attributes(Parser& p);
-Result<TokenStream> parse_visibility(Parser& p);
 // `<...>` (nothing when absent) without the where clause.
 Result<Generics> parse_generics(Parser& p);
 // `where ...` up to (not including) a brace group or `;` at top level, or the end.

@@ -49,6 +49,10 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
     err = faultline::move(e);
     return false;
 }
+// `expected(p, what)` or `p.error(message)` into `err`, out of line: the parser reports
+// errors at dozens of places, and each inlined error is code to compile.
+bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
+bool fail_at(SyntaxError& err, const Parser& p, const char* message);
 
 // The node's tokens fill in as it is parsed, nested types in place (no copying them up).
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
@@ -71,5 +75,13 @@ bool peek_const_value(const Parser& p);
 bool parse_const_value(Parser& p, SyntaxError& err);
 
 }  // namespace detail
+
+// The item parsers in the same style, filling the node in place; parse.hpp has the forms
+// that return a `Result`.
+bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
+bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err);
+bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
+bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
+
 }  // namespace syntax
 }  // namespace faultline

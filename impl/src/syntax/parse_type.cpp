@@ -36,7 +36,7 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment& seg, int depth, Syntax
         seg.inputs.push_back(ty);
         if (!parse_type_into(in, *ty, true, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
     if (p.take_puncts("->")) {
         auto out = make_rc<Type>();
@@ -120,7 +120,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
 bool parse_segments(Parser& p, Path& path, bool expr_style, int depth, SyntaxError& err) {
     for (;;) {
         const TokenTree* ident = p.peek_ident();
-        if (!ident || !is_path_segment_ident(*ident)) return fail(err, expected(p, {"identifier"}));
+        if (!ident || !is_path_segment_ident(*ident)) return fail_expected(err, p, {"identifier"});
         path.segments.emplace_back();
         PathSegment& seg = path.segments.back();
         seg.ident = *p.take_ident();
@@ -143,7 +143,7 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type& ty, int depth, SyntaxError& e
     auto elem = make_rc<Type>();
     ty.elem = elem;
     if (!parse_type_into(in, *elem, true, depth, err)) return false;
-    if (!in.is_empty()) return fail(err, in.error("unexpected token"));
+    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     return true;
 }
 
@@ -174,7 +174,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
         ty.elems.push_back(elem);
         if (!parse_type_into(in, *elem, true, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
         comma = true;
     }
     if (comma || ty.elems.size() != 1) return true;  // `()`, `(T,)`, `(A, B)`
@@ -194,8 +194,8 @@ FL_NOINLINE bool parse_bracket_type(Parser& p, Type& ty, int depth, SyntaxError&
     ty.kind = TypeKind::Slice;
     if (!parse_type_into(in, *elem, true, depth, err)) return false;
     if (in.is_empty()) return true;
-    if (!in.take_punct(';')) return fail(err, expected(in, {"`;`", "`]`"}));
-    if (in.is_empty()) return fail(err, expected(in, {"array length"}));
+    if (!in.take_punct(';')) return fail_expected(err, in, {"`;`", "`]`"});
+    if (in.is_empty()) return fail_expected(err, in, {"array length"});
     ty.kind = TypeKind::Array;
     ty.len = in.take_rest();
     return true;
@@ -220,7 +220,7 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err
     if (p.take_keyword("mut")) {
         ty.mutable_ = true;
     } else if (!p.take_keyword("const")) {
-        return fail(err, expected(p, {"`const`", "`mut`"}));
+        return fail_expected(err, p, {"`const`", "`mut`"});
     }
     auto elem = make_rc<Type>();
     ty.elem = elem;
@@ -229,8 +229,8 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err
 
 // One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
 FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxError& err) {
-    Result<Vec<Attribute>> attrs = parse_outer_attributes(in);
-    if (!attrs.ok()) return fail(err, faultline::move(attrs).error());
+    Vec<Attribute> attrs;
+    if (!outer_attributes_into(in, attrs, err)) return false;
     const TokenTree* name = in.peek_ident();
     if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
         in.take_ident();
@@ -250,13 +250,13 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type& ty, int depth, SyntaxError& err)
     ty.kind = TypeKind::BareFn;
     p.take_keyword("unsafe");
     if (p.take_keyword("extern") && p.peek_literal()) p.take_literal();
-    if (!p.take_keyword("fn")) return fail(err, expected(p, {"`fn`"}));
+    if (!p.take_keyword("fn")) return fail_expected(err, p, {"`fn`"});
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail(err, expected(p, {"`(`"}));
+    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, {"`(`"});
     while (!in.is_empty()) {
         if (!parse_bare_fn_param(in, ty, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
     if (!p.take_puncts("->")) return true;
     auto out = make_rc<Type>();
@@ -285,7 +285,7 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type& ty, bool allow_plus, int de
     const TokenTree* keyword = p.take_ident();
     ty.kind = kind;
     if (!parse_bounds(p, ty.bounds, allow_plus, depth, err)) return false;
-    if (ty.bounds.empty()) return fail(err, expected(p, {"trait bound"}));
+    if (ty.bounds.empty()) return fail_expected(err, p, {"trait bound"});
     for (const TypeBound& b : ty.bounds)
         if (b.kind == BoundKind::Trait) return true;
     const char* message = kind == TypeKind::ImplTrait ? "at least one trait must be specified"
@@ -319,7 +319,7 @@ bool parse_path_type(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
 
 bool parse_type_kind(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
     const TokenTree* next = p.peek_tree();
-    if (!next) return fail(err, expected(p, {"type"}));
+    if (!next) return fail_expected(err, p, {"type"});
     if (next->is_group() && next->delim == Delimiter::None) return parse_group_type(p, ty, depth, err);
     if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_type(p, ty, allow_plus, depth, err);
     if (p.peek_group(Delimiter::Bracket)) return parse_bracket_type(p, ty, depth, err);
@@ -332,7 +332,7 @@ bool parse_type_kind(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
         return true;
     }
     const TokenTree* ident = p.peek_ident();
-    if (!ident) return fail(err, expected(p, {"type"}));
+    if (!ident) return fail_expected(err, p, {"type"});
     if (ident->is_ident("_")) {
         p.take_ident();
         ty.kind = TypeKind::Infer;
@@ -344,7 +344,7 @@ bool parse_type_kind(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
         return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::TraitObject, err);
     if (ident->is_ident("impl")) return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::ImplTrait, err);
     if (is_path_segment_ident(*ident)) return parse_path_type(p, ty, allow_plus, depth, err);
-    return fail(err, expected(p, {"type"}));
+    return fail_expected(err, p, {"type"});
 }
 
 // ------------------------------------------------------------------ bounds
@@ -354,8 +354,8 @@ FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
     p.take_ident();
     p.take_punct('<');
     while (!p.take_punct('>')) {
-        if (!p.take_lifetime() && !p.take_ident()) return fail(err, expected(p, {"lifetime", "identifier"}));
-        if (!p.peek_punct('>') && !p.take_punct(',')) return fail(err, expected(p, {"`,`", "`>`"}));
+        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, {"lifetime", "identifier"});
+        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
     return true;
 }
@@ -384,13 +384,13 @@ FL_NOINLINE bool parse_paren_bound(Parser& p, TypeBound& bound, int depth, Synta
     Parser in(Cursor{});
     p.take_group(Delimiter::Parenthesis, &in);
     if (!parse_bound(in, bound, depth + 1, err)) return false;
-    if (!in.is_empty()) return fail(err, in.error("unexpected token"));
+    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     bound.parenthesized = true;
     return true;
 }
 
 bool parse_bound(Parser& p, TypeBound& bound, int depth, SyntaxError& err) {
-    if (depth >= MAX_DEPTH) return fail(err, p.error(TOO_DEEP));
+    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
     Cursor start = p.cursor();
     bool ok = true;
     if (const TokenTree* lt = p.take_lifetime()) {
@@ -422,7 +422,7 @@ bool peek_bound_start(const Parser& p) {
 }  // namespace
 
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
-    if (depth >= MAX_DEPTH) return fail(err, p.error(TOO_DEEP));
+    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
     Cursor start = p.cursor();
     Span first = next_span(p);
     if (!parse_type_kind(p, ty, allow_plus, depth + 1, err)) return false;
@@ -434,13 +434,13 @@ bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
 bool parse_angle_args(Parser& p, PathSegment& seg, int depth, SyntaxError& err) {
     Cursor start = p.cursor();
     p.take_puncts("::");
-    if (!p.take_punct('<')) return fail(err, expected(p, {"`<`"}));
+    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
     seg.args_kind = PathArgsKind::Angle;
     while (!p.take_punct('>')) {
         seg.args.emplace_back();
         if (!parse_generic_arg(p, seg.args.back(), depth, err)) return false;
         if (p.take_punct('>')) break;
-        if (!p.take_punct(',')) return fail(err, expected(p, {"`,`", "`>`"}));
+        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
     seg.args_tokens = start.slice_until(p.cursor());
     return true;
@@ -466,11 +466,11 @@ bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, Synta
         ty.path.leading_colon = p.take_puncts("::");
         if (!parse_segments(p, ty.path, false, depth, err)) return false;
         ty.qself_position = ty.path.segments.size();
-        if (!p.take_punct('>')) return fail(err, expected(p, {"`>`"}));
+        if (!p.take_punct('>')) return fail_expected(err, p, {"`>`"});
     } else if (!p.take_punct('>')) {
-        return fail(err, expected(p, {"`as`", "`>`"}));
+        return fail_expected(err, p, {"`as`", "`>`"});
     }
-    if (!p.take_puncts("::")) return fail(err, expected(p, {"`::`"}));
+    if (!p.take_puncts("::")) return fail_expected(err, p, {"`::`"});
     if (!parse_segments(p, ty.path, expr_style, depth, err)) return false;
     ty.path.tokens = start.slice_until(p.cursor());
     return true;
@@ -492,18 +492,18 @@ void parse_lifetime_bounds(Parser& p) {
 
 bool parse_binder(Parser& p, SyntaxError& err) {
     p.take_keyword("for");
-    if (!p.take_punct('<')) return fail(err, expected(p, {"`<`"}));
+    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
     for (;;) {
         if (p.take_punct('>')) return true;
-        Result<Vec<Attribute>> attrs = parse_outer_attributes(p);
-        if (!attrs.ok()) return fail(err, faultline::move(attrs).error());
+        Vec<Attribute> attrs;
+        if (!outer_attributes_into(p, attrs, err)) return false;
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {
-            return fail(err, expected(p, {"lifetime", "`>`"}));
+            return fail_expected(err, p, {"lifetime", "`>`"});
         }
         if (p.take_punct('>')) return true;
-        if (!p.take_punct(',')) return fail(err, expected(p, {"`,`", "`>`"}));
+        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
 }
 
@@ -517,7 +517,7 @@ bool parse_const_value(Parser& p, SyntaxError& err) {
     if (p.take_group(Delimiter::Brace) || p.take_literal() || p.take_keyword("true") || p.take_keyword("false"))
         return true;
     if (p.take_punct('-') && p.take_literal()) return true;
-    return fail(err, expected(p, {"literal"}));
+    return fail_expected(err, p, {"literal"});
 }
 
 }  // namespace detail
