@@ -11,8 +11,6 @@
 
 namespace faultline {
 
-struct ParamsInScope;
-
 struct Member {
     // Named: `ident` set. Unnamed: `index` with the container's span.
     Opt<TokenTree> ident;
@@ -39,10 +37,6 @@ struct Field {
     const Type* field_type = nullptr;
     bool uses_type_parameter = false;
 
-    static Result<Field> from_syntax(std::uint32_t position, const syntax::Field& node, const ParamsInScope& scope,
-                                     Span span);
-    static Result<Vec<Field>> multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span);
-
     // Whether the type names a `Backtrace`, which makes the field a backtrace without an attribute.
     bool is_backtrace() const;
     // Where the source's `as_dyn_error()` call reports: the attribute that made the field
@@ -67,8 +61,6 @@ struct Variant : FieldRoles {
     const syntax::Variant* node = nullptr;
     Attrs attrs;
     TokenTree name;
-
-    static Result<Variant> from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span);
 };
 
 struct Struct : FieldRoles {

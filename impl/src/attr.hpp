@@ -52,10 +52,15 @@ struct Attrs {
 // Reads the helper attributes out of `attributes`, which must outlive the result.
 Result<Attrs> get(const Vec<Attribute>& attributes);
 Status parse_error_attribute(Attrs& attrs, const Attribute& attribute);
+// `get` into `attrs`, with the error in `err`: how the model reads them.
+bool attrs_into(const Vec<Attribute>& attributes, Attrs& attrs, SyntaxError& err);
 
 // Collects the argument tokens after a format string, rewriting `.field`, `.0` and `.0.1`
 // where an expression starts into the field bindings of the generated `fmt`. Where each
 // binding went is appended to `shorthands` when it is given.
 Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<Shorthand>* shorthands = nullptr);
+// The same into `out`, with the error in `err`.
+bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* shorthands, TokenStream& out,
+                     SyntaxError& err);
 
 }  // namespace faultline
