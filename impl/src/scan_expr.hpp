@@ -6,5 +6,7 @@
 namespace faultline {
 
 Status scan_expr(Parser& input);
+// The same with the error in `err`.
+bool scan_expr_into(Parser& input, SyntaxError& err);
 
 }  // namespace faultline

@@ -536,25 +536,38 @@ Result<Type> parse_type_no_bounds(Parser& p) {
     return ty;
 }
 
+bool skip_expr_path(Parser& p, SyntaxError& err) {
+    Type scratch;
+    return detail::parse_qualified_path(p, scratch, true, 0, err);
+}
+
+bool skip_turbofish(Parser& p, SyntaxError& err) {
+    if (!p.peek_puncts("::")) return detail::fail_expected(err, p, {"`::`"});
+    if (!p.peek_punct('<', 2)) {
+        Parser fork = p;
+        fork.take_puncts("::");
+        return detail::fail_expected(err, fork, {"`<`"});
+    }
+    PathSegment scratch;
+    return detail::parse_angle_args(p, scratch, 0, err);
+}
+
+bool skip_type_no_bounds(Parser& p, SyntaxError& err) {
+    Type scratch;
+    return detail::parse_type_into(p, scratch, false, 0, err);
+}
+
 Result<TokenStream> parse_expr_path(Parser& p) {
     Cursor start = p.cursor();
-    Type scratch;
     SyntaxError err;
-    if (!detail::parse_qualified_path(p, scratch, true, 0, err)) return err;
+    if (!skip_expr_path(p, err)) return err;
     return start.stream_until(p.cursor());
 }
 
 Result<TokenStream> parse_turbofish(Parser& p) {
-    if (!p.peek_puncts("::")) return detail::expected(p, {"`::`"});
-    if (!p.peek_punct('<', 2)) {
-        Parser fork = p;
-        fork.take_puncts("::");
-        return detail::expected(fork, {"`<`"});
-    }
     Cursor start = p.cursor();
-    PathSegment scratch;
     SyntaxError err;
-    if (!detail::parse_angle_args(p, scratch, 0, err)) return err;
+    if (!skip_turbofish(p, err)) return err;
     return start.stream_until(p.cursor());
 }
 
