@@ -45,18 +45,10 @@ Result<TokenStream> try_expand(const DeriveInput& input) {
 }
 
 TokenStream to_compile_error(const SyntaxError& error) {
-    TokenStream out;
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("core", error.start));
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("compile_error", error.start));
-    out.push(make_punct('!', Spacing::Alone, error.start));
     TokenStream message;
     message.push(make_literal(quote_string(error.message), error.end));
-    out.push(make_group(Delimiter::Brace, faultline::move(message), error.end));
-    return out;
+    TokenTree body = make_group(Delimiter::Brace, faultline::move(message), error.end);
+    return quote("::core::compile_error! $BODY", {{"BODY", body}}, error.start);
 }
 
 TokenStream fallback(const DeriveInput& input, SyntaxError error) {
