@@ -83,7 +83,9 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     return true;
 }
 
-bool parse_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err) {
+}  // namespace
+
+bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err) {
     Cursor start = p.cursor();
     if (p.take_lifetime()) {
         if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
@@ -97,8 +99,6 @@ bool parse_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err
     start.stream_into(p.cursor(), predicate.tokens);
     return true;
 }
-
-}  // namespace
 
 bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
     const TokenTree* lt = p.take_punct('<');
@@ -129,7 +129,7 @@ bool where_clause_into(Parser& p, Opt<WhereClause>& out, SyntaxError& err) {
     clause.where_token = *where;
     while (!p.is_empty() && !p.peek_group(Delimiter::Brace) && !p.peek_punct(';')) {
         clause.predicates.emplace_back();
-        if (!parse_predicate_into(p, clause.predicates.back(), err)) return false;
+        if (!where_predicate_into(p, clause.predicates.back(), err)) return false;
         const TokenTree* comma = p.take_punct(',');
         clause.trailing_comma = comma != nullptr;
         if (!comma) break;
@@ -148,7 +148,7 @@ Result<Generics> parse_generics(Parser& p) {
 Result<WherePredicate> parse_where_predicate(Parser& p) {
     WherePredicate predicate;
     SyntaxError err;
-    if (!parse_predicate_into(p, predicate, err)) return err;
+    if (!where_predicate_into(p, predicate, err)) return err;
     return predicate;
 }
 

@@ -82,6 +82,7 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
 bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err);
 bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
 bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
+bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err);
 // What `parse_expr_path`, `parse_turbofish` and `parse_type_no_bounds` read, stepped over.
 bool skip_expr_path(Parser& p, SyntaxError& err);
 bool skip_turbofish(Parser& p, SyntaxError& err);
