@@ -97,11 +97,13 @@ bool fields_into(const syntax::Fields& fields, const ParamsInScope& scope, Span 
     return true;
 }
 
+}  // namespace ast_local
+
 bool struct_into(const DeriveInput& node, Struct& s, SyntaxError& err) {
     if (!attrs_into(node.attrs, s.attrs, err)) return false;
     ParamsInScope scope(node.generics);
     Span container = s.attrs.span().value_or(CALL_SITE);
-    if (!fields_into(node.fields, scope, container, s.fields, err)) return false;
+    if (!ast_local::fields_into(node.fields, scope, container, s.fields, err)) return false;
     if (s.attrs.display) expand_shorthand(*s.attrs.display, s.fields);
     s.node = &node;
     s.name = node.ident;
@@ -121,7 +123,7 @@ bool enum_into(const DeriveInput& node, Enum& e, SyntaxError& err) {
         Span variant_container = variant.attrs.span().value_or(container);
         variant.node = &syntax_variant;
         variant.name = syntax_variant.ident;
-        if (!fields_into(syntax_variant.fields, scope, variant_container, variant.fields, err)) return false;
+        if (!ast_local::fields_into(syntax_variant.fields, scope, variant_container, variant.fields, err)) return false;
         // The enum's format is a default for its variants, each rewritten against its own
         // fields. It is handed down before the transparent check, so a transparent variant
         // under a formatted enum ends up with both and is rejected by validation.
@@ -143,31 +145,7 @@ bool input_into(const DeriveInput& node, Input& input, SyntaxError& err) {
         return false;
     }
     input.is_enum = node.kind == syntax::DataKind::Enum;
-    return input.is_enum ? ast_local::enum_into(node, input.enum_model, err)
-                         : ast_local::struct_into(node, input.struct_model, err);
-}
-
-}  // namespace ast_local
-
-Result<Input> input_from_syntax(const DeriveInput& node) {
-    Input input;
-    SyntaxError err;
-    if (!ast_local::input_into(node, input, err)) return err;
-    return input;
-}
-
-Result<Struct> Struct::from_syntax(const DeriveInput& node) {
-    Struct s;
-    SyntaxError err;
-    if (!ast_local::struct_into(node, s, err)) return err;
-    return s;
-}
-
-Result<Enum> Enum::from_syntax(const DeriveInput& node) {
-    Enum e;
-    SyntaxError err;
-    if (!ast_local::enum_into(node, e, err)) return err;
-    return e;
+    return input.is_enum ? enum_into(node, input.enum_model, err) : struct_into(node, input.struct_model, err);
 }
 
 }  // namespace faultline

@@ -92,9 +92,11 @@ bool record_bare(const Attribute& attribute, const Attribute*& slot, const char*
     return true;
 }
 
+}  // namespace attr_local
+
 bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError& err) {
     if (attribute.meta == syntax::MetaKind::NameValue)
-        return fail_at(err, attribute.eq_span, "expected parentheses: #[error(...)]");
+        return attr_local::fail_at(err, attribute.eq_span, "expected parentheses: #[error(...)]");
     if (attribute.meta == syntax::MetaKind::Path || !attribute.list.is_group()) {
         err = error_spanned(attribute.path_span.first, attribute.path_span.last,
                             "expected attribute arguments in parentheses: #[error(...)]");
@@ -110,10 +112,10 @@ bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError&
     Parser input = outer;
     outer.take_any_group(&input);
 
-    if (!parse_error_arguments(attrs, attribute, input, err)) return false;
+    if (!attr_local::parse_error_arguments(attrs, attribute, input, err)) return false;
     if (!input.is_empty()) {
         Str message = "unexpected token, expected `";
-        message += closing_char(attribute.list.delim);
+        message += attr_local::closing_char(attribute.list.delim);
         message += '`';
         err = input.error(faultline::move(message));
         return false;
@@ -121,13 +123,11 @@ bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError&
     return true;
 }
 
-}  // namespace attr_local
-
 bool attrs_into(const Vec<Attribute>& attributes, Attrs& attrs, SyntaxError& err) {
     for (const Attribute& attribute : attributes) {
         bool ok = true;
         if (attribute.is("error")) {
-            ok = attr_local::error_attribute_into(attrs, attribute, err);
+            ok = error_attribute_into(attrs, attribute, err);
         } else if (attribute.is("source")) {
             ok = attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute", err);
         } else if (attribute.is("backtrace")) {
@@ -141,19 +141,6 @@ bool attrs_into(const Vec<Attribute>& attributes, Attrs& attrs, SyntaxError& err
         if (!ok) return false;
     }
     return true;
-}
-
-Result<Attrs> get(const Vec<Attribute>& attributes) {
-    Attrs attrs;
-    SyntaxError err;
-    if (!attrs_into(attributes, attrs, err)) return err;
-    return attrs;
-}
-
-Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
-    SyntaxError err;
-    if (!attr_local::error_attribute_into(attrs, attribute, err)) return err;
-    return success();
 }
 
 Opt<Span> Attrs::span() const {

@@ -171,11 +171,4 @@ bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* short
     return true;
 }
 
-Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<Shorthand>* shorthands) {
-    TokenStream out;
-    SyntaxError err;
-    if (!token_expr_into(input, expression_start, shorthands, out, err)) return err;
-    return out;
-}
-
 }  // namespace faultline

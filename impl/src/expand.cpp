@@ -31,17 +31,18 @@ TokenStream generate(const Input& input) {
 TokenStream impl_struct(Struct input) { return expand_local::generate(input); }
 TokenStream impl_enum(Enum input) { return expand_local::generate(input); }
 
-TokenStream derive(const DeriveInput& input) {
-    Result<TokenStream> expanded = try_expand(input);
-    if (expanded.ok()) return faultline::move(expanded).value();
-    return fallback(input, faultline::move(expanded).error());
+bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err) {
+    Input model;
+    if (!input_into(input, model, err) || !valid_into(model, err)) return false;
+    out = model.is_enum ? expand_local::generate(model.enum_model) : expand_local::generate(model.struct_model);
+    return true;
 }
 
-Result<TokenStream> try_expand(const DeriveInput& input) {
-    FAULTLINE_TRY(Input model, input_from_syntax(input));
-    FAULTLINE_TRY_STATUS(validate(model));
-    if (model.is_enum) return impl_enum(faultline::move(model.enum_model));
-    return impl_struct(faultline::move(model.struct_model));
+TokenStream derive(const DeriveInput& input) {
+    TokenStream out;
+    SyntaxError err;
+    if (expand_into(input, out, err)) return out;
+    return fallback(input, faultline::move(err));
 }
 
 TokenStream to_compile_error(const SyntaxError& error) {

@@ -8,7 +8,16 @@ namespace faultline {
 
 // The generated impls; on a misuse, its compile error and the placeholder impls beside it.
 TokenStream derive(const DeriveInput& input);
-Result<TokenStream> try_expand(const DeriveInput& input);
+// What `derive` makes of a valid input; false with the error in `err`, for which `derive`
+// puts out `fallback`.
+bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err);
+// The same as a `Result`, for the tests and tools.
+inline Result<TokenStream> try_expand(const DeriveInput& input) {
+    TokenStream out;
+    SyntaxError err;
+    if (!expand_into(input, out, err)) return err;
+    return out;
+}
 TokenStream fallback(const DeriveInput& input, SyntaxError error);
 
 // `::core::compile_error! { "message" }`: the path and `!` at the start span, the brace

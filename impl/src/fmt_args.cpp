@@ -20,55 +20,42 @@ void take_named_argument_head(Parser& input, FmtArguments& args) {
     args.explicit_names.insert(name->ident_text());
 }
 
-bool try_into(Parser& input, FmtArguments& args, SyntaxError& err) {
+}  // namespace fmt_args_local
+
+bool scanned_named_args_into(Parser& input, FmtArguments& args, SyntaxError& err) {
     // Without a complete expression parser (HAS_FULL_EXPRESSION_PARSER) every argument
     // expression is stepped over by the scanner.
     for (;;) {
         if (input.is_empty()) return true;
         if (!input.take_punct(',')) return syntax::detail::fail_expected(err, input, {"`,`"});
         if (input.is_empty()) return true;
-        if (peek_named_argument_head(input, 0)) take_named_argument_head(input, args);
+        if (fmt_args_local::peek_named_argument_head(input, 0)) fmt_args_local::take_named_argument_head(input, args);
         if (!scan_expr_into(input, err)) return false;
     }
 }
 
-void fallback_into(Parser& input, FmtArguments& args) {
+void fallback_named_args_into(Parser& input, FmtArguments& args) {
     while (!input.is_empty()) {
-        if (input.peek_punct(',') && peek_named_argument_head(input, 1)) {
+        if (input.peek_punct(',') && fmt_args_local::peek_named_argument_head(input, 1)) {
             input.take_punct(',');
-            take_named_argument_head(input, args);
+            fmt_args_local::take_named_argument_head(input, args);
         } else {
             input.take_token_tree();
         }
     }
 }
 
-}  // namespace fmt_args_local
-
 FmtArguments explicit_named_args(Parser& input) {
     Parser fork = input.fork();
     FmtArguments args;
     SyntaxError err;
-    if (!fmt_args_local::try_into(fork, args, err)) {
+    if (!scanned_named_args_into(fork, args, err)) {
         // The fallback never fails.
         fork = input.fork();
         args = FmtArguments{};
-        fmt_args_local::fallback_into(fork, args);
+        fallback_named_args_into(fork, args);
     }
     input.advance_to(fork);
-    return args;
-}
-
-Result<FmtArguments> try_explicit_named_args(Parser& input) {
-    FmtArguments args;
-    SyntaxError err;
-    if (!fmt_args_local::try_into(input, args, err)) return err;
-    return args;
-}
-
-Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
-    FmtArguments args;
-    fmt_args_local::fallback_into(input, args);
     return args;
 }
 

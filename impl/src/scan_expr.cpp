@@ -497,10 +497,4 @@ bool scan(Parser& input, SyntaxError& err) {
 
 bool scan_expr_into(Parser& input, SyntaxError& err) { return scan_expr_local::scan(input, err); }
 
-Status scan_expr(Parser& input) {
-    SyntaxError err;
-    if (!scan_expr_local::scan(input, err)) return err;
-    return success();
-}
-
 }  // namespace faultline

@@ -137,18 +137,12 @@ bool check_enum(const Enum& e, SyntaxError& err) {
     return true;
 }
 
+}  // namespace valid_local
+
 bool valid_into(const Input& input, SyntaxError& err) {
     if (input.is_enum) return valid_local::check_enum(input.enum_model, err);
     return valid_local::check_item(input.struct_model.attrs, input.struct_model.fields, nullptr,
                                    "transparent error struct can't contain #[source]", err);
-}
-
-}  // namespace valid_local
-
-Status validate(const Input& input) {
-    SyntaxError err;
-    if (!valid_local::valid_into(input, err)) return err;
-    return success();
 }
 
 bool same_member(const Field& a, const Field& b) { return a.member == b.member; }

@@ -15,21 +15,67 @@ namespace syntax {
 // outlive the buffer `p` reads.
 Result<DeriveInput> parse_derive_input(Parser& p);
 
+// The parsers fill a node in place and return false with the error in `err`; the engine
+// calls only these. The forms that return a `Result` are inline below, for the tests and
+// tools, so that no clean build compiles them.
+//
 // `<...>` (nothing when absent) without the where clause.
-Result<Generics> parse_generics(Parser& p);
+bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
 // `where ...` up to (not including) a brace group or `;` at top level, or the end.
-Result<Opt<WhereClause>> parse_where_clause(Parser& p);
+bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
 // One where predicate, as `augment_where_clause` needs: `T: A + B`, `'a: 'b`, `for<'a> T: F<'a>`.
-Result<WherePredicate> parse_where_predicate(Parser& p);
-
-// A type, with `+` bounds where the grammar allows them (`dyn A + B`).
-Result<Type> parse_type(Parser& p);
-// A type without a trailing `+` list (`x as u32 + 1` stops before `+`).
-Result<Type> parse_type_no_bounds(Parser& p);
+bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err);
+// A type, with `+` bounds where the grammar allows them (`dyn A + B`), or without a
+// trailing `+` list (`x as u32 + 1` stops before `+`).
+bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err);
 // A path in expression position: `a::b`, `::a`, `<T as Tr>::f`, `Vec::<u8>::new`.
-Result<TokenStream> parse_expr_path(Parser& p);
+bool skip_expr_path(Parser& p, SyntaxError& err);
 // `::<...>`, the generic arguments of a method call.
-Result<TokenStream> parse_turbofish(Parser& p);
+bool skip_turbofish(Parser& p, SyntaxError& err);
+
+inline Result<Generics> parse_generics(Parser& p) {
+    Generics generics;
+    SyntaxError err;
+    if (!generics_into(p, generics, err)) return err;
+    return generics;
+}
+inline Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
+    Opt<WhereClause> clause;
+    SyntaxError err;
+    if (!where_clause_into(p, clause, err)) return err;
+    return clause;
+}
+inline Result<WherePredicate> parse_where_predicate(Parser& p) {
+    WherePredicate predicate;
+    SyntaxError err;
+    if (!where_predicate_into(p, predicate, err)) return err;
+    return predicate;
+}
+inline Result<Type> parse_type(Parser& p) {
+    Type ty;
+    SyntaxError err;
+    if (!type_into(p, ty, true, err)) return err;
+    return ty;
+}
+inline Result<Type> parse_type_no_bounds(Parser& p) {
+    Type ty;
+    SyntaxError err;
+    if (!type_into(p, ty, false, err)) return err;
+    return ty;
+}
+// The tokens the path or turbofish was read from.
+inline Result<TokenStream> parse_expr_path(Parser& p) {
+    Cursor start = p.cursor();
+    SyntaxError err;
+    if (!skip_expr_path(p, err)) return err;
+    return start.stream_until(p.cursor());
+}
+inline Result<TokenStream> parse_turbofish(Parser& p) {
+    Cursor start = p.cursor();
+    SyntaxError err;
+    if (!skip_turbofish(p, err)) return err;
+    return start.stream_until(p.cursor());
+}
 
 // Literal values.
 // The value of a string literal token (plain or raw, escapes resolved); an error spanned

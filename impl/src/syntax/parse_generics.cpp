@@ -138,26 +138,5 @@ bool where_clause_into(Parser& p, Opt<WhereClause>& out, SyntaxError& err) {
     return true;
 }
 
-Result<Generics> parse_generics(Parser& p) {
-    Generics generics;
-    SyntaxError err;
-    if (!generics_into(p, generics, err)) return err;
-    return generics;
-}
-
-Result<WherePredicate> parse_where_predicate(Parser& p) {
-    WherePredicate predicate;
-    SyntaxError err;
-    if (!where_predicate_into(p, predicate, err)) return err;
-    return predicate;
-}
-
-Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
-    Opt<WhereClause> clause;
-    SyntaxError err;
-    if (!where_clause_into(p, clause, err)) return err;
-    return clause;
-}
-
 }  // namespace syntax
 }  // namespace faultline

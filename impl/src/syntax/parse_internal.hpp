@@ -6,6 +6,7 @@
 
 #include "syntax/core.hpp"
 #include "syntax/cursor.hpp"
+#include "syntax/parse.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"
@@ -76,16 +77,10 @@ bool parse_const_value(Parser& p, SyntaxError& err);
 
 }  // namespace detail
 
-// The item parsers in the same style, filling the node in place; parse.hpp has the forms
-// that return a `Result`.
+// The item parsers in the same style, filling the node in place (more in parse.hpp).
 bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
 bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err);
-bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
-bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
-bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err);
-// What `parse_expr_path`, `parse_turbofish` and `parse_type_no_bounds` read, stepped over.
-bool skip_expr_path(Parser& p, SyntaxError& err);
-bool skip_turbofish(Parser& p, SyntaxError& err);
+// A type without a trailing `+` list, stepped over.
 bool skip_type_no_bounds(Parser& p, SyntaxError& err);
 
 }  // namespace syntax

@@ -522,18 +522,8 @@ bool parse_const_value(Parser& p, SyntaxError& err) {
 
 }  // namespace detail
 
-Result<Type> parse_type(Parser& p) {
-    Type ty;
-    SyntaxError err;
-    if (!detail::parse_type_into(p, ty, true, 0, err)) return err;
-    return ty;
-}
-
-Result<Type> parse_type_no_bounds(Parser& p) {
-    Type ty;
-    SyntaxError err;
-    if (!detail::parse_type_into(p, ty, false, 0, err)) return err;
-    return ty;
+bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
+    return detail::parse_type_into(p, ty, allow_plus, 0, err);
 }
 
 bool skip_expr_path(Parser& p, SyntaxError& err) {
@@ -555,20 +545,6 @@ bool skip_turbofish(Parser& p, SyntaxError& err) {
 bool skip_type_no_bounds(Parser& p, SyntaxError& err) {
     Type scratch;
     return detail::parse_type_into(p, scratch, false, 0, err);
-}
-
-Result<TokenStream> parse_expr_path(Parser& p) {
-    Cursor start = p.cursor();
-    SyntaxError err;
-    if (!skip_expr_path(p, err)) return err;
-    return start.stream_until(p.cursor());
-}
-
-Result<TokenStream> parse_turbofish(Parser& p) {
-    Cursor start = p.cursor();
-    SyntaxError err;
-    if (!skip_turbofish(p, err)) return err;
-    return start.stream_until(p.cursor());
 }
 
 }  // namespace syntax
