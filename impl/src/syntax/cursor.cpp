@@ -312,19 +312,4 @@ TokenStream Parser::take_rest() {
     return out;
 }
 
-Result<const TokenTree*> Parser::expect_punct(char c, const char* display) {
-    if (const TokenTree* t = take_punct(c)) return t;
-    Lookahead l = lookahead();
-    l.peek(false, display);
-    return l.error();
-}
-
-Result<const TokenTree*> Parser::expect_keyword(const char* word) {
-    if (const TokenTree* t = take_keyword(word)) return t;
-    Lookahead l = lookahead();
-    Str display = Str("`") + word + "`";
-    l.peek(false, display.c_str());
-    return l.error();
-}
-
 }  // namespace faultline

@@ -145,10 +145,6 @@ class Parser {
     // The tokens from here to the end, taken.
     TokenStream take_rest();
 
-    // Failing forms for the common "expected X" case.
-    Result<const TokenTree*> expect_punct(char c, const char* display);
-    Result<const TokenTree*> expect_keyword(const char* word);
-
    private:
     Cursor nth(int n) const;  // cursor after skipping n token trees
     void moved(const Cursor& rest, Span last) {
