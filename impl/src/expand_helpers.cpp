@@ -42,15 +42,9 @@ TokenTree argument_name(const TokenTree& binding, Span span) {
 
 void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& name, const TokenTree& binding,
                          bool as_display, Span span) {
-    if (comma) arguments.push(make_punct(',', Spacing::Alone, span));
-    arguments.push(name);
-    arguments.push(make_punct('=', Spacing::Alone, span));
-    arguments.push(binding);
-    if (as_display) {
-        arguments.push(make_punct('.', Spacing::Alone, span));
-        arguments.push(make_ident("as_display", span));
-        arguments.push(make_group(Delimiter::Parenthesis, TokenStream{}, span));
-    }
+    if (comma) quote_into(arguments, ",", {}, span);
+    quote_into(arguments, "$NAME = $BINDING", {{"NAME", name}, {"BINDING", binding}}, span);
+    if (as_display) quote_into(arguments, ".as_display()", {}, span);
 }
 
 const Field& only_field(const Vec<Field>& fields) {
