@@ -21,6 +21,13 @@ bool peek_punct_alone(const Parser& p, char c, char not_next, int n = 0) {
     return !p.peek_puncts(pair, n);
 }
 
+// A new type node in `slot`, parsed in place: one copy of what a dozen places do.
+bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err) {
+    Rc<Type> ty = make_rc<Type>();
+    slot = ty;
+    return parse_type_into(p, *ty, allow_plus, depth, err);
+}
+
 // ------------------------------------------------------------------ generic arguments
 
 bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err);
@@ -32,17 +39,11 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment& seg, int depth, Syntax
     p.take_group(Delimiter::Parenthesis, &in);
     seg.args_kind = PathArgsKind::Paren;
     while (!in.is_empty()) {
-        auto ty = make_rc<Type>();
-        seg.inputs.push_back(ty);
-        if (!parse_type_into(in, *ty, true, depth, err)) return false;
+        if (!parse_type_at(in, seg.inputs.emplace_back(), true, depth, err)) return false;
         if (in.is_empty()) break;
         if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
-    if (p.take_puncts("->")) {
-        auto out = make_rc<Type>();
-        seg.output = out;
-        if (!parse_type_into(p, *out, false, depth, err)) return false;
-    }
+    if (p.take_puncts("->") && !parse_type_at(p, seg.output, false, depth, err)) return false;
     seg.args_tokens = start.slice_until(p.cursor());
     return true;
 }
@@ -57,9 +58,7 @@ FL_NOINLINE bool parse_assoc_value(Parser& p, GenericArg& arg, int depth, Syntax
         return true;
     }
     arg.kind = GenericArgKind::AssocType;
-    auto ty = make_rc<Type>();
-    arg.type = ty;
-    return parse_type_into(p, *ty, true, depth, err);
+    return parse_type_at(p, arg.type, true, depth, err);
 }
 
 // After `Name:`.
@@ -140,9 +139,7 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type& ty, int depth, SyntaxError& e
     Parser in(Cursor{});
     p.take_any_group(&in);
     ty.kind = TypeKind::Group;
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
-    if (!parse_type_into(in, *elem, true, depth, err)) return false;
+    if (!parse_type_at(in, ty.elem, true, depth, err)) return false;
     if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     return true;
 }
@@ -189,10 +186,8 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
 FL_NOINLINE bool parse_bracket_type(Parser& p, Type& ty, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_group(Delimiter::Bracket, &in);
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
     ty.kind = TypeKind::Slice;
-    if (!parse_type_into(in, *elem, true, depth, err)) return false;
+    if (!parse_type_at(in, ty.elem, true, depth, err)) return false;
     if (in.is_empty()) return true;
     if (!in.take_punct(';')) return fail_expected(err, in, {"`;`", "`]`"});
     if (in.is_empty()) return fail_expected(err, in, {"array length"});
@@ -209,9 +204,7 @@ FL_NOINLINE bool parse_reference_type(Parser& p, Type& ty, int depth, SyntaxErro
         ty.lifetime = lt->text;
     }
     ty.mutable_ = p.take_keyword("mut") != nullptr;
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
-    return parse_type_into(p, *elem, false, depth, err);
+    return parse_type_at(p, ty.elem, false, depth, err);
 }
 
 FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err) {
@@ -222,9 +215,7 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err
     } else if (!p.take_keyword("const")) {
         return fail_expected(err, p, {"`const`", "`mut`"});
     }
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
-    return parse_type_into(p, *elem, false, depth, err);
+    return parse_type_at(p, ty.elem, false, depth, err);
 }
 
 // One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
@@ -240,9 +231,7 @@ FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxErro
         ty.variadic = true;
         return true;
     }
-    auto arg = make_rc<Type>();
-    ty.inputs.push_back(arg);
-    return parse_type_into(in, *arg, true, depth, err);
+    return parse_type_at(in, ty.inputs.emplace_back(), true, depth, err);
 }
 
 // After an optional `for<...>`: `unsafe extern "C" fn(a: A, ...) -> R`.
@@ -259,9 +248,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type& ty, int depth, SyntaxError& err)
         if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
     if (!p.take_puncts("->")) return true;
-    auto out = make_rc<Type>();
-    ty.output = out;
-    return parse_type_into(p, *out, false, depth, err);
+    return parse_type_at(p, ty.output, false, depth, err);
 }
 
 bool peek_bare_fn_start(const Parser& p) {
@@ -459,9 +446,7 @@ bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, Synta
     if (!p.peek_punct('<')) return parse_path_into(p, ty.path, expr_style, depth, err);
     Cursor start = p.cursor();
     p.take_punct('<');
-    auto qself = make_rc<Type>();
-    ty.qself = qself;
-    if (!parse_type_into(p, *qself, true, depth, err)) return false;
+    if (!parse_type_at(p, ty.qself, true, depth, err)) return false;
     if (p.take_keyword("as")) {
         ty.path.leading_colon = p.take_puncts("::");
         if (!parse_segments(p, ty.path, false, depth, err)) return false;
