@@ -64,7 +64,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         param.ident = *p.take_ident();
         name_start.stream_into(p.cursor(), param.name);
         if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
-        if (!detail::parse_type_into(p, param.const_type.emplace(), true, 0, err)) return false;
+        if (!detail::parse_type_at(p, param.const_type, true, 0, err)) return false;
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();

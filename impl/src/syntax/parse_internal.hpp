@@ -57,6 +57,8 @@ bool fail_at(SyntaxError& err, const Parser& p, const char* message);
 
 // The node's tokens fill in as it is parsed, nested types in place (no copying them up).
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
+// A new type node in `slot`, parsed in place: one copy of what a dozen places do.
+bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err);
 // `a::b<C>::d`, `::a`, with angle-bracketed arguments (`<` or `::<` in a type, only `::<`
 // in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`).
 bool parse_path_into(Parser& p, Path& path, bool expr_style, int depth, SyntaxError& err);

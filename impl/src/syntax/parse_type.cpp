@@ -21,13 +21,6 @@ bool peek_punct_alone(const Parser& p, char c, char not_next, int n = 0) {
     return !p.peek_puncts(pair, n);
 }
 
-// A new type node in `slot`, parsed in place: one copy of what a dozen places do.
-bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err) {
-    Rc<Type> ty = make_rc<Type>();
-    slot = ty;
-    return parse_type_into(p, *ty, allow_plus, depth, err);
-}
-
 // ------------------------------------------------------------------ generic arguments
 
 bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err);
@@ -407,6 +400,12 @@ bool peek_bound_start(const Parser& p) {
 }
 
 }  // namespace
+
+bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err) {
+    Rc<Type> ty = make_rc<Type>();
+    slot = ty;
+    return parse_type_into(p, *ty, allow_plus, depth, err);
+}
 
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
     if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
