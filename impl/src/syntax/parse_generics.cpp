@@ -59,9 +59,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         param.kind = GenericParamKind::Const;
         p.take_ident();
         name_start = p.cursor();
-        const TokenTree* ident = p.peek_ident();
-        if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, {"identifier"});
-        param.ident = *p.take_ident();
+        if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
         name_start.stream_into(p.cursor(), param.name);
         if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
         if (!detail::parse_type_at(p, param.const_type, true, 0, err)) return false;

@@ -54,6 +54,8 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
 // errors at dozens of places, and each inlined error is code to compile.
 bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
 bool fail_at(SyntaxError& err, const Parser& p, const char* message);
+// An identifier that is no keyword, into `out`; "expected identifier" otherwise.
+bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 
 // The node's tokens fill in as it is parsed, nested types in place (no copying them up).
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);

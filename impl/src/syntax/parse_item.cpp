@@ -92,9 +92,7 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         Span first = next_span(in);
         if (!outer_attributes_into(in, field.attrs, err) || !visibility_into(in, field.vis, err)) return false;
         if (kind == FieldsKind::Named) {
-            const TokenTree* ident = in.peek_ident();
-            if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, in, {"identifier"});
-            field.ident = *in.take_ident();
+            if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
             if (!in.take_punct(':')) return fail_expected(err, in, {"`:`"});
         }
         if (!detail::parse_type_into(in, field.ty, true, 0, err)) return false;
@@ -118,9 +116,7 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     // The grammar lets a visibility stand here (the compiler rejects it later).
     TokenStream vis;
     if (!visibility_into(in, vis, err)) return false;
-    const TokenTree* ident = in.peek_ident();
-    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, in, {"identifier"});
-    variant.ident = *in.take_ident();
+    if (!detail::take_ordinary_ident(in, variant.ident, err)) return false;
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
         if (!parse_named_fields(body, variant.fields, err)) return false;
@@ -198,9 +194,7 @@ bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
         return false;
     }
     input.keyword = *p.take_ident();
-    const TokenTree* ident = p.peek_ident();
-    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, {"identifier"});
-    input.ident = *p.take_ident();
+    if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
     if (!generics_into(p, input.generics, err)) return false;
     bool ok = input.kind == DataKind::Struct ? parse_struct_body(p, input, err) : parse_braced_body(p, input, err);
     if (!ok) return false;
