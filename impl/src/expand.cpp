@@ -10,31 +10,26 @@
 
 namespace faultline {
 
-// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
-// their helpers (several share names) must not meet.
-namespace expand_local {
-
 // `Error` (with the `source` and `provide` methods), then `Display`, then the `From` impls.
-template <typename Input>
-TokenStream generate(const Input& input) {
+// One function for both kinds of model rather than a template instantiated for each.
+TokenStream generate(const Input& model) {
+    const Struct& s = model.struct_model;
+    const Enum& e = model.enum_model;
+    bool is_enum = model.is_enum;
     InferredBounds error_bounds;
-    TokenStream methods = source_method(input, error_bounds);
-    methods.append(provide_method(input));
-    TokenStream out = error_impl(input.name, *input.generics, error_bounds, methods);
-    out.append(display_impl(input));
-    out.append(from_impls(input));
+    TokenStream methods = is_enum ? source_method(e, error_bounds) : source_method(s, error_bounds);
+    methods.append(is_enum ? provide_method(e) : provide_method(s));
+    TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, methods)
+                              : error_impl(s.name, *s.generics, error_bounds, methods);
+    out.append(is_enum ? display_impl(e) : display_impl(s));
+    out.append(is_enum ? from_impls(e) : from_impls(s));
     return out;
 }
-
-}  // namespace expand_local
-
-TokenStream impl_struct(Struct input) { return expand_local::generate(input); }
-TokenStream impl_enum(Enum input) { return expand_local::generate(input); }
 
 bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err) {
     Input model;
     if (!input_into(input, model, err) || !valid_into(model, err)) return false;
-    out = model.is_enum ? expand_local::generate(model.enum_model) : expand_local::generate(model.struct_model);
+    out = generate(model);
     return true;
 }
 

@@ -24,7 +24,19 @@ TokenStream fallback(const DeriveInput& input, SyntaxError error);
 // group and the literal at the end span, so the compiler underlines start..end.
 TokenStream to_compile_error(const SyntaxError& error);
 
-TokenStream impl_struct(Struct input);
-TokenStream impl_enum(Enum input);
+// The impls of a valid model.
+TokenStream generate(const Input& model);
+// The same for a struct or an enum alone, for the tests.
+inline TokenStream impl_struct(Struct input) {
+    Input model;
+    model.struct_model = faultline::move(input);
+    return generate(model);
+}
+inline TokenStream impl_enum(Enum input) {
+    Input model;
+    model.is_enum = true;
+    model.enum_model = faultline::move(input);
+    return generate(model);
+}
 
 }  // namespace faultline
