@@ -149,10 +149,8 @@ bool is_float_literal(const TokenTree& tree) {
     return tree.is_literal() && number_kind(tree.text) == NumberKind::Float;
 }
 
-namespace {
+namespace {}  // namespace
 
-// The value of a string literal into `value`, or why it has none (its suffix in `suffix`
-// when that is why).
 const char* read_string(const TokenTree& literal, Str& value, Str& suffix) {
     if (!is_string_literal(literal)) {
         const Str& t = literal.is_literal() ? literal.text : Str();
@@ -183,6 +181,8 @@ const char* read_string(const TokenTree& literal, Str& value, Str& suffix) {
     }
     return nullptr;
 }
+
+namespace {
 
 // An unsuffixed integer into `value`, or why it is none.
 const char* read_unsuffixed_u32(const TokenTree& literal, std::uint32_t& out) {
@@ -217,15 +217,6 @@ const char* read_unsuffixed_u32(const TokenTree& literal, std::uint32_t& out) {
 }
 
 }  // namespace
-
-Result<Str> string_value(const TokenTree& literal) {
-    Str value;
-    Str suffix;
-    const char* message = read_string(literal, value, suffix);
-    if (!message && suffix.empty()) return value;
-    if (message) return error_at(literal.span, message);
-    return error_at(literal.span, "unexpected suffix `" + suffix + "` on string literal");
-}
 
 Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal) {
     std::uint32_t value = 0;

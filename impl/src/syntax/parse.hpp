@@ -80,7 +80,10 @@ inline Result<TokenStream> parse_turbofish(Parser& p) {
 // Literal values.
 // The value of a string literal token (plain or raw, escapes resolved); an error spanned
 // on the token when it is not a string literal, is a byte or C string, or has a suffix.
-Result<Str> string_value(const TokenTree& literal);
+inline Result<Str> string_value(const TokenTree& literal);
+// The same as the engine reads it: null with the value in `value` and any suffix in
+// `suffix` (which makes it no value), else why it is none.
+const char* read_string(const TokenTree& literal, Str& value, Str& suffix);
 // A `"..."` or raw `r#"..."#` literal, suffixed or not (byte and C strings are not).
 bool is_string_literal(const TokenTree& tree);
 // By the literal's shape: `1`, `0x1f`, `1u8` are integers; `1.0`, `1e5`, `2f32` floats.
@@ -100,6 +103,15 @@ TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
 TokenStream where_clause_tokens(const Opt<WhereClause>& clause);
+
+inline Result<Str> string_value(const TokenTree& literal) {
+    Str value;
+    Str suffix;
+    const char* message = read_string(literal, value, suffix);
+    if (!message && suffix.empty()) return value;
+    if (message) return error_at(literal.span, message);
+    return error_at(literal.span, "unexpected suffix `" + suffix + "` on string literal");
+}
 
 }  // namespace syntax
 }  // namespace faultline
