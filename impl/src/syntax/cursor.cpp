@@ -140,6 +140,8 @@ TokenSlice Cursor::slice_until(const Cursor& end) const {
     return TokenSlice(stream_until(end));
 }
 
+void Cursor::slice_into(const Cursor& end, TokenSlice& out) const { out = slice_until(end); }
+
 TokenStream Cursor::stream_until(const Cursor& end) const {
     TokenStream out;
     stream_into(end, out);

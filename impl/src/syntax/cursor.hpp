@@ -75,6 +75,8 @@ class Cursor {
     // The trees from here up to `end` (a later position of the same parse). A run within
     // one stream shares it; a run that leaves an invisible group it started in is copied.
     TokenSlice slice_until(const Cursor& end) const;
+    // The same into `out`: one call where a node's field is set, not a temporary slice.
+    void slice_into(const Cursor& end, TokenSlice& out) const;
     TokenStream stream_until(const Cursor& end) const;
     // The same trees into `out`, in place of what it held: a node's field is filled where
     // it stands instead of from a temporary stream.

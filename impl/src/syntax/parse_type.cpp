@@ -37,7 +37,7 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment& seg, int depth, Syntax
         if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
     if (p.take_puncts("->") && !parse_type_at(p, seg.output, false, depth, err)) return false;
-    seg.args_tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), seg.args_tokens);
     return true;
 }
 
@@ -47,7 +47,7 @@ FL_NOINLINE bool parse_assoc_value(Parser& p, GenericArg& arg, int depth, Syntax
         Cursor start = p.cursor();
         if (!parse_const_value(p, err)) return false;
         arg.kind = GenericArgKind::AssocConst;
-        arg.value = start.slice_until(p.cursor());
+        start.slice_into(p.cursor(), arg.value);
         return true;
     }
     arg.kind = GenericArgKind::AssocType;
@@ -59,7 +59,7 @@ FL_NOINLINE bool parse_constraint(Parser& p, GenericArg& arg, int depth, SyntaxE
     arg.kind = GenericArgKind::Constraint;
     Cursor start = p.cursor();
     if (!parse_bounds(p, arg.bounds, true, depth, err)) return false;
-    arg.value = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), arg.value);
     return true;
 }
 
@@ -91,7 +91,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
     } else if (peek_const_value(p)) {
         arg.kind = GenericArgKind::Const;
         ok = parse_const_value(p, err);
-        arg.value = start.slice_until(p.cursor());
+        start.slice_into(p.cursor(), arg.value);
     } else if (p.peek_ident() && (peek_punct_alone(p, '=', '=', 1) || peek_punct_alone(p, ':', ':', 1))) {
         arg.ident = *p.take_ident();
         ok = parse_binding(p, arg, depth, err);
@@ -103,7 +103,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
         if (ok && take_gat_name(p, arg, *ty)) ok = parse_binding(p, arg, depth, err);
     }
     if (!ok) return false;
-    arg.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), arg.tokens);
     return true;
 }
 
@@ -291,7 +291,7 @@ bool parse_path_type(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
     Cursor start = p.cursor();
     ty.path.leading_colon = p.take_puncts("::");
     if (!parse_segments(p, ty.path, false, depth, err)) return false;
-    ty.path.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), ty.path.tokens);
     if (take_macro_args(p, ty)) return true;
     if (allow_plus && p.peek_punct('+')) return parse_bare_trait_object(p, ty, ty, false, ty.path.tokens, depth, err);
     return true;
@@ -385,7 +385,7 @@ bool parse_bound(Parser& p, TypeBound& bound, int depth, SyntaxError& err) {
         ok = parse_bound_modifiers(p, bound, err) && parse_path_into(p, bound.path, false, depth + 1, err);
     }
     if (!ok) return false;
-    bound.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), bound.tokens);
     return true;
 }
 
@@ -412,7 +412,7 @@ bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
     Cursor start = p.cursor();
     Span first = next_span(p);
     if (!parse_type_kind(p, ty, allow_plus, depth + 1, err)) return false;
-    ty.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), ty.tokens);
     ty.span = NodeSpan{first, p.prev_span()};
     return true;
 }
@@ -428,7 +428,7 @@ bool parse_angle_args(Parser& p, PathSegment& seg, int depth, SyntaxError& err) 
         if (p.take_punct('>')) break;
         if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
-    seg.args_tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), seg.args_tokens);
     return true;
 }
 
@@ -436,7 +436,7 @@ bool parse_path_into(Parser& p, Path& path, bool expr_style, int depth, SyntaxEr
     Cursor start = p.cursor();
     path.leading_colon = p.take_puncts("::");
     if (!parse_segments(p, path, expr_style, depth, err)) return false;
-    path.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), path.tokens);
     return true;
 }
 
@@ -456,7 +456,7 @@ bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, Synta
     }
     if (!p.take_puncts("::")) return fail_expected(err, p, {"`::`"});
     if (!parse_segments(p, ty.path, expr_style, depth, err)) return false;
-    ty.path.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), ty.path.tokens);
     return true;
 }
 
