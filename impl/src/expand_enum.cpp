@@ -125,8 +125,8 @@ TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBou
         pairs = variant.attrs.display->placeholder_bounds;
     } else {
         // Validation leaves only transparent variants without a display record here.
-        display = quote("::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
-                        {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
+        quote_into(display, "::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
+                   {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
         pairs.insert({0, Trait::Display});
     }
     insert_display_bounds(display_bounds, variant.fields, pairs);

@@ -88,11 +88,12 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
     if (backtrace_field) {
         TokenTree backtrace = backtrace_field->member.token();
         if (type_is_option(*backtrace_field->field_type)) {
-            backtrace_init = quote("$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
-                                   {{"BACKTRACE", backtrace}});
+            quote_into(backtrace_init,
+                       "$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
+                       {{"BACKTRACE", backtrace}});
         } else {
-            backtrace_init = quote("$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
-                                   {{"BACKTRACE", backtrace}});
+            quote_into(backtrace_init, "$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
+                       {{"BACKTRACE", backtrace}});
         }
     }
     return quote(

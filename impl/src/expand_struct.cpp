@@ -60,9 +60,9 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
     if (input.attrs.transparent) {
         const Field& only = only_field(input.fields);
         if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        body = quote("std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
-                     {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
-                     input.attrs.transparent->keyword_span);
+        quote_into(body, "std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
+                   {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
+                   input.attrs.transparent->keyword_span);
     } else if (const Field* source = input.source_field()) {
         if (source->uses_type_parameter)
             error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
@@ -70,7 +70,7 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
             "$SELF.$SOURCE $AS_REF.as_dyn_error()",
             {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
             source->source_span());
-        body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
+        quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
     }
     if (body.empty()) return body;
     return quote(
@@ -92,11 +92,11 @@ TokenStream provide_method(const Struct& input) {
     if (source) {
         TokenStream own;
         if (source->member != backtrace->member) own = local::self_provide(*backtrace, request);
-        body = quote(
-            "use faultline::__private::FaultlineProvide as _;"
-            "$SOURCE_PROVIDE"
-            "$SELF_PROVIDE",
-            {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
+        quote_into(body,
+                   "use faultline::__private::FaultlineProvide as _;"
+                   "$SOURCE_PROVIDE"
+                   "$SELF_PROVIDE",
+                   {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
     } else {
         body = local::self_provide(*backtrace, request);
     }
@@ -114,20 +114,20 @@ TokenStream display_impl(const Struct& input) {
     TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
     if (input.attrs.transparent) {
         placeholder_bounds.insert({0, Trait::Display});
-        body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
-                     {{"ONLY_FIELD", only_field(input.fields).member.token()}});
+        quote_into(body, "::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
+                   {{"ONLY_FIELD", only_field(input.fields).member.token()}});
         quote_into(fn_attributes, "#[allow(deprecated)]");
     } else if (input.attrs.display) {
         const Display& display = *input.attrs.display;
         placeholder_bounds = display.placeholder_bounds;
-        body = quote(
-            "$USE_AS_DISPLAY"
-            "#[allow(unused_variables, deprecated)]"
-            "let Self $PAT = self;"
-            "$DISPLAY",
-            {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
-             {"PAT", fields_pat(input.fields)},
-             {"DISPLAY", render_display(display)}});
+        quote_into(body,
+                   "$USE_AS_DISPLAY"
+                   "#[allow(unused_variables, deprecated)]"
+                   "let Self $PAT = self;"
+                   "$DISPLAY",
+                   {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
+                    {"PAT", fields_pat(input.fields)},
+                    {"DISPLAY", render_display(display)}});
     }
     if (body.empty()) return body;
     InferredBounds display_bounds;
