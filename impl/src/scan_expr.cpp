@@ -372,18 +372,27 @@ bool take_literal(Parser& input) {
     return true;
 }
 
+// A prefix operator (or `<` of a qualified path, `|` of a closure), unless it is the start
+// of one of these compound operators.
+struct PrefixOperator {
+    char ch;
+    const char* not_this;
+    const char* nor_this;
+};
+constexpr PrefixOperator PREFIX_OPERATORS[] = {
+    {'!', "!=", nullptr}, {'-', "-=", "->"},    {'*', "*=", nullptr},
+    {'|', "|=", nullptr}, {'&', "&=", nullptr}, {'<', "<=", "<<="},
+};
+
 bool peek_expression_start(const Parser& input) {
     if (const TokenTree* ident = input.peek_ident()) return !ident->is_ident("as");
     if (input.peek_group(Delimiter::Parenthesis) || input.peek_group(Delimiter::Bracket) ||
         input.peek_group(Delimiter::Brace))
         return true;
     if (peek_literal(input)) return true;
-    if (input.peek_punct('!')) return !input.peek_puncts("!=");
-    if (input.peek_punct('-')) return !input.peek_puncts("-=") && !input.peek_puncts("->");
-    if (input.peek_punct('*')) return !input.peek_puncts("*=");
-    if (input.peek_punct('|')) return !input.peek_puncts("|=");
-    if (input.peek_punct('&')) return !input.peek_puncts("&=");
-    if (input.peek_punct('<')) return !input.peek_puncts("<=") && !input.peek_puncts("<<=");
+    for (const PrefixOperator& op : PREFIX_OPERATORS)
+        if (input.peek_punct(op.ch))
+            return !input.peek_puncts(op.not_this) && !(op.nor_this && input.peek_puncts(op.nor_this));
     return input.peek_puncts("..") || input.peek_puncts("::") || input.peek_lifetime() || input.peek_punct('#');
 }
 
