@@ -17,12 +17,23 @@ TokenStream generate(const Input& model) {
     const Enum& e = model.enum_model;
     bool is_enum = model.is_enum;
     InferredBounds error_bounds;
-    TokenStream methods = is_enum ? source_method(e, error_bounds) : source_method(s, error_bounds);
-    methods.append(is_enum ? provide_method(e) : provide_method(s));
+    TokenStream methods;
+    if (is_enum) {
+        source_method(methods, e, error_bounds);
+        provide_method(methods, e);
+    } else {
+        source_method(methods, s, error_bounds);
+        provide_method(methods, s);
+    }
     TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, methods)
                               : error_impl(s.name, *s.generics, error_bounds, methods);
-    out.append(is_enum ? display_impl(e) : display_impl(s));
-    out.append(is_enum ? from_impls(e) : from_impls(s));
+    if (is_enum) {
+        display_impl(out, e);
+        from_impls(out, e);
+    } else {
+        display_impl(out, s);
+        from_impls(out, s);
+    }
     return out;
 }
 

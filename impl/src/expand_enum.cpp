@@ -139,41 +139,41 @@ void display_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant,
 
 }  // namespace expand_enum_local
 
-TokenStream source_method(const Enum& input, InferredBounds& error_bounds) {
+void source_method(TokenStream& out, const Enum& input, InferredBounds& error_bounds) {
     namespace local = expand_enum_local;
-    if (!input.has_source()) return TokenStream{};
+    if (!input.has_source()) return;
     TokenStream arms;
     for (const Variant& variant : input.variants) local::source_arm(arms, input.name, variant, error_bounds);
-    return quote(
-        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-        "    use faultline::__private::AsDynError as _;"
-        "    #[allow(deprecated)]"
-        "    match self {"
-        "        $SOURCE_ARMS"
-        "    }"
-        "}",
-        {{"SOURCE_ARMS", arms}});
+    quote_into(out,
+               "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+               "    use faultline::__private::AsDynError as _;"
+               "    #[allow(deprecated)]"
+               "    match self {"
+               "        $SOURCE_ARMS"
+               "    }"
+               "}",
+               {{"SOURCE_ARMS", arms}});
 }
 
-TokenStream provide_method(const Enum& input) {
+void provide_method(TokenStream& out, const Enum& input) {
     namespace local = expand_enum_local;
-    if (!input.has_backtrace()) return TokenStream{};
+    if (!input.has_backtrace()) return;
     TokenStream request = quote("request");
     TokenStream arms;
     for (const Variant& variant : input.variants) local::provide_arm(arms, input.name, variant, request);
-    return quote(
-        "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
-        "    #[allow(deprecated)]"
-        "    match self {"
-        "        $PROVIDE_ARMS"
-        "    }"
-        "}",
-        {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
+    quote_into(out,
+               "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+               "    #[allow(deprecated)]"
+               "    match self {"
+               "        $PROVIDE_ARMS"
+               "    }"
+               "}",
+               {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
 }
 
-TokenStream display_impl(const Enum& input) {
+void display_impl(TokenStream& out, const Enum& input) {
     namespace local = expand_enum_local;
-    if (!input.has_display()) return TokenStream{};
+    if (!input.has_display()) return;
     InferredBounds display_bounds;
     bool uses_as_display = false;
     for (const Variant& variant : input.variants)
@@ -190,18 +190,16 @@ TokenStream display_impl(const Enum& input) {
         "    $DISPLAY_ARMS"
         "}",
         {{"USE_AS_DISPLAY", use_as_display(uses_as_display)}, {"VOID_DEREF", void_deref}, {"DISPLAY_ARMS", arms}});
-    return display_impl_with(input.name, *input.generics, display_bounds, TokenStream{}, body);
+    display_impl_with(out, input.name, *input.generics, display_bounds, TokenStream{}, body);
 }
 
-TokenStream from_impls(const Enum& input) {
-    TokenStream out;
+void from_impls(TokenStream& out, const Enum& input) {
     for (const Variant& variant : input.variants) {
         if (const Field* from = variant.from_field()) {
             TokenStream constructor = quote("$TY::$VARIANT", {{"TY", input.name}, {"VARIANT", variant.name}});
-            out.append(from_impl(input.name, *input.generics, constructor, *from, variant.distinct_backtrace_field()));
+            from_impl(out, input.name, *input.generics, constructor, *from, variant.distinct_backtrace_field());
         }
     }
-    return out;
 }
 
 }  // namespace faultline

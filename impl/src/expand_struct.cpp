@@ -54,7 +54,7 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
 // field would warn in the user's crate without the allow.
 }  // namespace expand_struct_local
 
-TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
+void source_method(TokenStream& out, const Struct& input, InferredBounds& error_bounds) {
     namespace local = expand_struct_local;
     TokenStream body;
     if (input.attrs.transparent) {
@@ -72,20 +72,20 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
             source->source_span());
         quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
     }
-    if (body.empty()) return body;
-    return quote(
-        "#[allow(deprecated)]"
-        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-        "    use faultline::__private::AsDynError as _;"
-        "    $SOURCE_BODY"
-        "}",
-        {{"SOURCE_BODY", body}});
+    if (body.empty()) return;
+    quote_into(out,
+               "#[allow(deprecated)]"
+               "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+               "    use faultline::__private::AsDynError as _;"
+               "    $SOURCE_BODY"
+               "}",
+               {{"SOURCE_BODY", body}});
 }
 
-TokenStream provide_method(const Struct& input) {
+void provide_method(TokenStream& out, const Struct& input) {
     namespace local = expand_struct_local;
     const Field* backtrace = input.backtrace_field();
-    if (!backtrace) return TokenStream{};
+    if (!backtrace) return;
     const Field* source = input.source_field();
     TokenStream request = quote("request");
     TokenStream body;
@@ -100,15 +100,15 @@ TokenStream provide_method(const Struct& input) {
     } else {
         body = local::self_provide(*backtrace, request);
     }
-    return quote(
-        "#[allow(deprecated)]"
-        "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
-        "    $PROVIDE_BODY"
-        "}",
-        {{"REQUEST", request}, {"PROVIDE_BODY", body}});
+    quote_into(out,
+               "#[allow(deprecated)]"
+               "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+               "    $PROVIDE_BODY"
+               "}",
+               {{"REQUEST", request}, {"PROVIDE_BODY", body}});
 }
 
-TokenStream display_impl(const Struct& input) {
+void display_impl(TokenStream& out, const Struct& input) {
     FlatSet<Pair<std::size_t, Trait>> placeholder_bounds;
     TokenStream body;
     TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
@@ -129,20 +129,20 @@ TokenStream display_impl(const Struct& input) {
                     {"PAT", fields_pat(input.fields)},
                     {"DISPLAY", render_display(display)}});
     }
-    if (body.empty()) return body;
+    if (body.empty()) return;
     InferredBounds display_bounds;
     insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
-    return display_impl_with(input.name, *input.generics, display_bounds, fn_attributes, body);
+    display_impl_with(out, input.name, *input.generics, display_bounds, fn_attributes, body);
 }
 
-TokenStream from_impls(const Struct& input) {
+void from_impls(TokenStream& out, const Struct& input) {
     const Field* from = input.from_field();
-    if (!from) return TokenStream{};
+    if (!from) return;
     // A backtrace that is the from field itself arrives with the source; only a separate
     // one is captured anew.
     TokenStream constructor;
     constructor.push(input.name);
-    return from_impl(input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
+    from_impl(out, input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
 }
 
 }  // namespace faultline
