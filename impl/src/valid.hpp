@@ -6,7 +6,7 @@
 
 namespace faultline {
 
-// Whether the model breaks a rule; false with the first broken rule's error in `err`.
+// Whether the model keeps every rule; false with the first broken rule's error in `err`.
 bool valid_into(const Input& input, SyntaxError& err);
 // The same as a `Status`, for the tests.
 inline Status validate(const Input& input) {

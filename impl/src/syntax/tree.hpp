@@ -2,6 +2,9 @@
 // generated code can copy them with their spans, and the spans of its first and last
 // token, so that an error can be spanned over the whole node. Type nodes keep theirs as
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
+//
+// The big nodes are made, moved and dropped by functions defined once, in tree.cpp: an
+// inline copy of each would be code that every unit of a clean build compiles again.
 #pragma once
 
 #include "syntax/opt.hpp"
@@ -23,8 +26,6 @@ struct NodeSpan {
 enum class MetaKind { Path, List, NameValue };
 
 struct Attribute {
-    // Made, moved and dropped out of line (tree.cpp): each inlined copy of these is code
-    // that every unit of a clean build compiles again.
     Attribute();
     Attribute(const Attribute&) = default;
     Attribute(Attribute&&) noexcept;
