@@ -71,45 +71,59 @@ bool Enum::has_display() const {
     return true;
 }
 
-Result<Input> input_from_syntax(const DeriveInput& node) {
-    switch (node.kind) {
-        case syntax::DataKind::Struct: {
-            Input input;
-            FAULTLINE_TRY(input.struct_model, Struct::from_syntax(node));
-            return input;
+namespace ast_local {
+
+// The model is filled in place, with the error in `err`: a `Result` of each record at
+// every step would be code to compile at every one.
+bool fields_into(const syntax::Fields& fields, const ParamsInScope& scope, Span span, Vec<Field>& out,
+                 SyntaxError& err) {
+    out.reserve(fields.fields.size());
+    std::uint32_t position = 0;
+    for (const syntax::Field& node : fields.fields) {
+        Field& f = out.emplace_back();
+        if (!attrs_into(node.attrs, f.attrs, err)) return false;
+        if (node.ident) {
+            f.member.ident = *node.ident;
+            f.member.span = node.ident->span;
+        } else {
+            f.member.index = position;
+            f.member.span = span;
         }
-        case syntax::DataKind::Enum: {
-            Input input;
-            input.is_enum = true;
-            FAULTLINE_TRY(input.enum_model, Enum::from_syntax(node));
-            return input;
-        }
-        default:
-            return error_spanned(node.span.first, node.span.last, "union as errors are not supported");
+        ++position;
+        f.node = &node;
+        f.field_type = &node.ty;
+        f.uses_type_parameter = scope.intersects(node.ty);
     }
+    return true;
 }
 
-Result<Struct> Struct::from_syntax(const DeriveInput& node) {
-    Struct s;
-    FAULTLINE_TRY(s.attrs, get(node.attrs));
+}  // namespace ast_local
+
+bool struct_into(const DeriveInput& node, Struct& s, SyntaxError& err) {
+    if (!attrs_into(node.attrs, s.attrs, err)) return false;
     ParamsInScope scope(node.generics);
     Span container = s.attrs.span().value_or(CALL_SITE);
-    FAULTLINE_TRY(s.fields, Field::multiple_from_syntax(node.fields, scope, container));
+    if (!ast_local::fields_into(node.fields, scope, container, s.fields, err)) return false;
     if (s.attrs.display) expand_shorthand(*s.attrs.display, s.fields);
     s.node = &node;
     s.name = node.ident;
     s.generics = &node.generics;
-    return s;
+    return true;
 }
 
-Result<Enum> Enum::from_syntax(const DeriveInput& node) {
-    Enum e;
-    FAULTLINE_TRY(e.attrs, get(node.attrs));
+bool enum_into(const DeriveInput& node, Enum& e, SyntaxError& err) {
+    if (!attrs_into(node.attrs, e.attrs, err)) return false;
     ParamsInScope scope(node.generics);
     Span container = e.attrs.span().value_or(CALL_SITE);
     e.variants.reserve(node.variants.size());
     for (const syntax::Variant& syntax_variant : node.variants) {
-        FAULTLINE_TRY(Variant variant, Variant::from_syntax(syntax_variant, scope, container));
+        Variant& variant = e.variants.emplace_back();
+        if (!attrs_into(syntax_variant.attrs, variant.attrs, err)) return false;
+        // Before anything comes down from the enum: the variant's own attribute, if any.
+        Span variant_container = variant.attrs.span().value_or(container);
+        variant.node = &syntax_variant;
+        variant.name = syntax_variant.ident;
+        if (!ast_local::fields_into(syntax_variant.fields, scope, variant_container, variant.fields, err)) return false;
         // The enum's format is a default for its variants, each rewritten against its own
         // fields. It is handed down before the transparent check, so a transparent variant
         // under a formatted enum ends up with both and is rejected by validation.
@@ -118,51 +132,20 @@ Result<Enum> Enum::from_syntax(const DeriveInput& node) {
             expand_shorthand(*variant.attrs.display, variant.fields);
         else if (!variant.attrs.transparent)
             variant.attrs.transparent = e.attrs.transparent;
-        e.variants.push_back(faultline::move(variant));
     }
     e.node = &node;
     e.name = node.ident;
     e.generics = &node.generics;
-    return e;
+    return true;
 }
 
-Result<Variant> Variant::from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span) {
-    Variant v;
-    FAULTLINE_TRY(v.attrs, get(node.attrs));
-    // Before anything comes down from the enum: the variant's own attribute, if any.
-    Span container = v.attrs.span().value_or(span);
-    v.node = &node;
-    v.name = node.ident;
-    FAULTLINE_TRY(v.fields, Field::multiple_from_syntax(node.fields, scope, container));
-    return v;
-}
-
-Result<Vec<Field>> Field::multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span) {
-    Vec<Field> out;
-    out.reserve(fields.fields.size());
-    std::uint32_t position = 0;
-    for (const syntax::Field& node : fields.fields) {
-        FAULTLINE_TRY(Field field, Field::from_syntax(position++, node, scope, span));
-        out.push_back(faultline::move(field));
+bool input_into(const DeriveInput& node, Input& input, SyntaxError& err) {
+    if (node.kind == syntax::DataKind::Union) {
+        err = error_spanned(node.span.first, node.span.last, "union as errors are not supported");
+        return false;
     }
-    return out;
-}
-
-Result<Field> Field::from_syntax(std::uint32_t position, const syntax::Field& node, const ParamsInScope& scope,
-                                 Span span) {
-    Field f;
-    FAULTLINE_TRY(f.attrs, get(node.attrs));
-    if (node.ident) {
-        f.member.ident = *node.ident;
-        f.member.span = node.ident->span;
-    } else {
-        f.member.index = position;
-        f.member.span = span;
-    }
-    f.node = &node;
-    f.field_type = &node.ty;
-    f.uses_type_parameter = scope.intersects(node.ty);
-    return f;
+    input.is_enum = node.kind == syntax::DataKind::Enum;
+    return input.is_enum ? enum_into(node, input.enum_model, err) : struct_into(node, input.struct_model, err);
 }
 
 }  // namespace faultline

@@ -11,8 +11,6 @@
 
 namespace faultline {
 
-struct ParamsInScope;
-
 struct Member {
     // Named: `ident` set. Unnamed: `index` with the container's span.
     Opt<TokenTree> ident;
@@ -39,10 +37,6 @@ struct Field {
     const Type* field_type = nullptr;
     bool uses_type_parameter = false;
 
-    static Result<Field> from_syntax(std::uint32_t position, const syntax::Field& node, const ParamsInScope& scope,
-                                     Span span);
-    static Result<Vec<Field>> multiple_from_syntax(const syntax::Fields& fields, const ParamsInScope& scope, Span span);
-
     // Whether the type names a `Backtrace`, which makes the field a backtrace without an attribute.
     bool is_backtrace() const;
     // Where the source's `as_dyn_error()` call reports: the attribute that made the field
@@ -67,8 +61,6 @@ struct Variant : FieldRoles {
     const syntax::Variant* node = nullptr;
     Attrs attrs;
     TokenTree name;
-
-    static Result<Variant> from_syntax(const syntax::Variant& node, const ParamsInScope& scope, Span span);
 };
 
 struct Struct : FieldRoles {
@@ -77,7 +69,7 @@ struct Struct : FieldRoles {
     TokenTree name;
     const Generics* generics = nullptr;
 
-    static Result<Struct> from_syntax(const DeriveInput& node);
+    static inline Result<Struct> from_syntax(const DeriveInput& node);
 };
 
 struct Enum {
@@ -87,7 +79,7 @@ struct Enum {
     const Generics* generics = nullptr;
     Vec<Variant> variants;
 
-    static Result<Enum> from_syntax(const DeriveInput& node);
+    static inline Result<Enum> from_syntax(const DeriveInput& node);
 
     // Whether any variant needs the method or impl, so that it is generated at all.
     bool has_source() const;
@@ -103,6 +95,30 @@ struct Input {
     Enum enum_model;      // when is_enum
 };
 
-Result<Input> input_from_syntax(const DeriveInput& node);
+// The model of `node`, filled in place; false with the error in `err`. The engine calls
+// these forms; those returning a `Result` are inline, for the tests, so that no clean
+// build compiles them.
+bool input_into(const DeriveInput& node, Input& input, SyntaxError& err);
+bool struct_into(const DeriveInput& node, Struct& s, SyntaxError& err);
+bool enum_into(const DeriveInput& node, Enum& e, SyntaxError& err);
+
+inline Result<Input> input_from_syntax(const DeriveInput& node) {
+    Input input;
+    SyntaxError err;
+    if (!input_into(node, input, err)) return err;
+    return input;
+}
+inline Result<Struct> Struct::from_syntax(const DeriveInput& node) {
+    Struct s;
+    SyntaxError err;
+    if (!struct_into(node, s, err)) return err;
+    return s;
+}
+inline Result<Enum> Enum::from_syntax(const DeriveInput& node) {
+    Enum e;
+    SyntaxError err;
+    if (!enum_into(node, e, err)) return err;
+    return e;
+}
 
 }  // namespace faultline

@@ -8,20 +8,16 @@ namespace faultline {
 // their helpers (several share names) must not meet.
 namespace attr_local {
 
-// `transparent` is no Rust keyword, only a word that the format attribute gives a meaning.
-struct TransparentKeyword {
-    static constexpr const char* DISPLAY = "`transparent`";
+// Each error is written through these, out of line: a `Status` built at every rule would
+// be code to compile at every one.
+bool fail_over(SyntaxError& err, const Attribute& attribute, const char* message) {
+    err = error_spanned(attribute.span.first, attribute.span.last, message);
+    return false;
+}
 
-    static bool peek(const Parser& input) { return input.peek_keyword("transparent"); }
-
-    static Result<Span> parse(Parser& input) {
-        FAULTLINE_TRY(const TokenTree* word, input.expect_keyword("transparent"));
-        return word->span;
-    }
-};
-
-SyntaxError spanned_over(const Attribute& attribute, const char* message) {
-    return error_spanned(attribute.span.first, attribute.span.last, message);
+bool fail_at(SyntaxError& err, Span span, const char* message) {
+    err = error_at(span, message);
+    return false;
 }
 
 char closing_char(Delimiter delim) {
@@ -53,73 +49,59 @@ bool at_end_of_arguments(Parser& input) {
     return false;
 }
 
-Status parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input) {
+bool parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input, SyntaxError& err) {
     const TokenTree* literal = input.take_literal();
     Display display;
     display.attribute = &attribute;
     display.format_string = *literal;
-    if (!at_end_of_arguments(input)) {
-        FAULTLINE_TRY(display.arguments, parse_token_expr(input, false, &display.shorthands));
-    }
+    if (!at_end_of_arguments(input) && !token_expr_into(input, false, &display.shorthands, display.arguments, err))
+        return false;
     display.needs_write_macro = !display.arguments.empty();
-    if (attrs.display) return spanned_over(attribute, "only one #[error(...)] attribute is allowed");
+    if (attrs.display) return fail_over(err, attribute, "only one #[error(...)] attribute is allowed");
     attrs.display = faultline::move(display);
-    return success();
+    return true;
 }
 
-Status parse_transparent_form(Attrs& attrs, const Attribute& attribute, Parser& input) {
-    FAULTLINE_TRY(Span keyword_span, TransparentKeyword::parse(input));
-    if (attrs.transparent) return spanned_over(attribute, "duplicate #[error(transparent)] attribute");
+// `transparent` is no Rust keyword, only a word that the format attribute gives a meaning;
+// the caller has seen it.
+bool parse_transparent_form(Attrs& attrs, const Attribute& attribute, Parser& input, SyntaxError& err) {
+    Span keyword_span = input.take_ident()->span;
+    if (attrs.transparent) return fail_over(err, attribute, "duplicate #[error(transparent)] attribute");
     attrs.transparent = Transparent{&attribute, keyword_span};
-    return success();
+    return true;
 }
 
-Status parse_error_arguments(Attrs& attrs, const Attribute& attribute, Parser& input) {
+bool parse_error_arguments(Attrs& attrs, const Attribute& attribute, Parser& input, SyntaxError& err) {
     Lookahead lookahead = input.lookahead();
-    if (lookahead.peek(peek_string_literal(input), "string literal")) return parse_format_form(attrs, attribute, input);
-    if (lookahead.peek(TransparentKeyword::peek(input), TransparentKeyword::DISPLAY))
-        return parse_transparent_form(attrs, attribute, input);
-    return lookahead.error();
+    if (lookahead.peek(peek_string_literal(input), "string literal"))
+        return parse_format_form(attrs, attribute, input, err);
+    if (lookahead.peek(input.peek_keyword("transparent"), "`transparent`"))
+        return parse_transparent_form(attrs, attribute, input, err);
+    err = lookahead.error();
+    return false;
 }
 
 // `#[source]` and `#[backtrace]` take no arguments and may stand once per item.
-Status record_bare(const Attribute& attribute, const Attribute*& slot, const char* duplicate_message) {
-    if (attribute.meta == syntax::MetaKind::List) return error_at(attribute.list.open, "unexpected token in attribute");
+bool record_bare(const Attribute& attribute, const Attribute*& slot, const char* duplicate_message, SyntaxError& err) {
+    if (attribute.meta == syntax::MetaKind::List)
+        return fail_at(err, attribute.list.open, "unexpected token in attribute");
     if (attribute.meta == syntax::MetaKind::NameValue)
-        return error_at(attribute.eq_span, "unexpected token in attribute");
-    if (slot) return spanned_over(attribute, duplicate_message);
+        return fail_at(err, attribute.eq_span, "unexpected token in attribute");
+    if (slot) return fail_over(err, attribute, duplicate_message);
     slot = &attribute;
-    return success();
+    return true;
 }
 
 }  // namespace attr_local
 
-Result<Attrs> get(const Vec<Attribute>& attributes) {
-    Attrs attrs;
-    for (const Attribute& attribute : attributes) {
-        if (attribute.is("error")) {
-            FAULTLINE_TRY_STATUS(parse_error_attribute(attrs, attribute));
-        } else if (attribute.is("source")) {
-            FAULTLINE_TRY_STATUS(attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute"));
-        } else if (attribute.is("backtrace")) {
-            FAULTLINE_TRY_STATUS(
-                attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute"));
-        } else if (attribute.is("from")) {
-            // `#[from(...)]` and `#[from = ...]` belong to someone else; only the bare form is ours.
-            if (attribute.meta != syntax::MetaKind::Path) continue;
-            if (attrs.from) return attr_local::spanned_over(attribute, "duplicate #[from] attribute");
-            attrs.from = &attribute;
-        }
-    }
-    return attrs;
-}
-
-Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
+bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError& err) {
     if (attribute.meta == syntax::MetaKind::NameValue)
-        return error_at(attribute.eq_span, "expected parentheses: #[error(...)]");
-    if (attribute.meta == syntax::MetaKind::Path || !attribute.list.is_group())
-        return error_spanned(attribute.path_span.first, attribute.path_span.last,
-                             "expected attribute arguments in parentheses: #[error(...)]");
+        return attr_local::fail_at(err, attribute.eq_span, "expected parentheses: #[error(...)]");
+    if (attribute.meta == syntax::MetaKind::Path || !attribute.list.is_group()) {
+        err = error_spanned(attribute.path_span.first, attribute.path_span.last,
+                            "expected attribute arguments in parentheses: #[error(...)]");
+        return false;
+    }
 
     // The group itself goes into the buffer, so that the end of its contents reports at
     // its closing delimiter.
@@ -130,14 +112,35 @@ Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
     Parser input = outer;
     outer.take_any_group(&input);
 
-    FAULTLINE_TRY_STATUS(attr_local::parse_error_arguments(attrs, attribute, input));
+    if (!attr_local::parse_error_arguments(attrs, attribute, input, err)) return false;
     if (!input.is_empty()) {
         Str message = "unexpected token, expected `";
         message += attr_local::closing_char(attribute.list.delim);
         message += '`';
-        return input.error(message);
+        err = input.error(faultline::move(message));
+        return false;
     }
-    return success();
+    return true;
+}
+
+bool attrs_into(const Vec<Attribute>& attributes, Attrs& attrs, SyntaxError& err) {
+    for (const Attribute& attribute : attributes) {
+        bool ok = true;
+        if (attribute.is("error")) {
+            ok = error_attribute_into(attrs, attribute, err);
+        } else if (attribute.is("source")) {
+            ok = attr_local::record_bare(attribute, attrs.source, "duplicate #[source] attribute", err);
+        } else if (attribute.is("backtrace")) {
+            ok = attr_local::record_bare(attribute, attrs.backtrace, "duplicate #[backtrace] attribute", err);
+        } else if (attribute.is("from")) {
+            // `#[from(...)]` and `#[from = ...]` belong to someone else; only the bare form is ours.
+            if (attribute.meta != syntax::MetaKind::Path) continue;
+            if (attrs.from) return attr_local::fail_over(err, attribute, "duplicate #[from] attribute");
+            attrs.from = &attribute;
+        }
+        if (!ok) return false;
+    }
+    return true;
 }
 
 Opt<Span> Attrs::span() const {

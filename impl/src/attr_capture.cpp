@@ -65,29 +65,35 @@ enum class Taken { None, Taken };
 
 // At the start of an expression: `.name`, `.0`, `.0.1`. `member` is set to the member the
 // shorthand names; its binding is the next token pushed to `out`.
-Result<Taken> take_shorthand(Parser& input, TokenStream& out, Str& member) {
-    if (!input.peek_punct('.')) return Taken::None;
+bool take_shorthand(Parser& input, TokenStream& out, Str& member, Taken& taken, SyntaxError& err) {
+    if (!input.peek_punct('.')) return true;
     const TokenTree* ident = input.peek_ident(1);
     if (ident != nullptr && is_ordinary_ident(*ident)) {
         // Only the dot goes; the identifier is then taken as it stands.
         input.take_punct('.');
         member = ident->ident_text();
-        return Taken::Taken;
+        taken = Taken::Taken;
+        return true;
     }
     Parser ahead = input.fork();
     ahead.take_punct('.');
     const TokenTree* literal = ahead.take_literal();
-    if (literal == nullptr) return Taken::None;
+    if (literal == nullptr) return true;
     if (syntax::is_integer_literal(*literal)) {
-        FAULTLINE_TRY(std::uint32_t index, syntax::parse_unsuffixed_u32(*literal));
+        Result<std::uint32_t> index = syntax::parse_unsuffixed_u32(*literal);
+        if (!index.ok()) {
+            err = index.error();
+            return false;
+        }
         input.advance_to(ahead);
-        out.push(positional_binding(index, literal->span));
-        member = decimal(index);
-        return Taken::Taken;
+        out.push(positional_binding(*index, literal->span));
+        member = decimal(*index);
+        taken = Taken::Taken;
+        return true;
     }
     if (syntax::is_float_literal(*literal) && take_nested_index(input, ahead, *literal, out, member))
-        return Taken::Taken;
-    return Taken::None;
+        taken = Taken::Taken;
+    return true;
 }
 
 struct Frame {
@@ -111,7 +117,8 @@ Vec<std::uint32_t> path_to(const Vec<Frame>& stack, std::size_t leaf) {
 
 // Iterative rather than recursive over nested groups: the input comes from the user and
 // may nest deeper than the stack allows.
-Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<Shorthand>* shorthands) {
+bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* shorthands, TokenStream& out,
+                     SyntaxError& err) {
     using attr_capture_local::Frame;
     using attr_capture_local::Taken;
     Vec<Frame> stack;
@@ -139,7 +146,8 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         if (frame.expression_start) {
             std::size_t leaf = frame.out.size();
             Str member;
-            FAULTLINE_TRY(Taken taken, attr_capture_local::take_shorthand(in, frame.out, member));
+            Taken taken = Taken::None;
+            if (!attr_capture_local::take_shorthand(in, frame.out, member, taken, err)) return false;
             if (taken != Taken::None) {
                 if (shorthands)
                     shorthands->push_back(Shorthand{attr_capture_local::path_to(stack, leaf), faultline::move(member)});
@@ -159,7 +167,8 @@ Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<S
         frame.out.push(*in.take_token_tree());
     }
     input.advance_to(stack.back().input);
-    return faultline::move(stack.back().out);
+    out = faultline::move(stack.back().out);
+    return true;
 }
 
 }  // namespace faultline

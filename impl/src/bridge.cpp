@@ -217,13 +217,4 @@ void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
     }
 }
 
-Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
-    std::size_t n = encoded_size(stream);
-    std::uint8_t* bytes = static_cast<std::uint8_t*>(allocate(n));
-    encode_tokens(stream, bytes);
-    Vec<std::uint8_t> out(bytes, bytes + n);
-    release(bytes, n);
-    return out;
-}
-
 }  // namespace faultline

@@ -20,7 +20,12 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
 // rebuild (`*invalid_ident`, left null when there is none), a fault of the derive.
 std::size_t encoded_size(const TokenStream& stream, const TokenTree** invalid_ident = nullptr);
 void encode_tokens(const TokenStream& stream, std::uint8_t* out);
-// The same bytes in an array, for tests and tools.
-Vec<std::uint8_t> encode_tokens(const TokenStream& stream);
+// The same bytes in an array, for tests and tools; inline, so that no clean build
+// compiles it.
+inline Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
+    Vec<std::uint8_t> out(encoded_size(stream));
+    encode_tokens(stream, out.data());
+    return out;
+}
 
 }  // namespace faultline

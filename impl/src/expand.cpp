@@ -10,53 +10,52 @@
 
 namespace faultline {
 
-// Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
-// their helpers (several share names) must not meet.
-namespace expand_local {
-
 // `Error` (with the `source` and `provide` methods), then `Display`, then the `From` impls.
-template <typename Input>
-TokenStream generate(const Input& input) {
+// One function for both kinds of model rather than a template instantiated for each.
+TokenStream generate(const Input& model) {
+    const Struct& s = model.struct_model;
+    const Enum& e = model.enum_model;
+    bool is_enum = model.is_enum;
     InferredBounds error_bounds;
-    TokenStream methods = source_method(input, error_bounds);
-    methods.append(provide_method(input));
-    TokenStream out = error_impl(input.name, *input.generics, error_bounds, methods);
-    out.append(display_impl(input));
-    out.append(from_impls(input));
+    TokenStream methods;
+    if (is_enum) {
+        source_method(methods, e, error_bounds);
+        provide_method(methods, e);
+    } else {
+        source_method(methods, s, error_bounds);
+        provide_method(methods, s);
+    }
+    TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, methods)
+                              : error_impl(s.name, *s.generics, error_bounds, methods);
+    if (is_enum) {
+        display_impl(out, e);
+        from_impls(out, e);
+    } else {
+        display_impl(out, s);
+        from_impls(out, s);
+    }
     return out;
 }
 
-}  // namespace expand_local
-
-TokenStream impl_struct(Struct input) { return expand_local::generate(input); }
-TokenStream impl_enum(Enum input) { return expand_local::generate(input); }
-
-TokenStream derive(const DeriveInput& input) {
-    Result<TokenStream> expanded = try_expand(input);
-    if (expanded.ok()) return faultline::move(expanded).value();
-    return fallback(input, faultline::move(expanded).error());
+bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err) {
+    Input model;
+    if (!input_into(input, model, err) || !valid_into(model, err)) return false;
+    out = generate(model);
+    return true;
 }
 
-Result<TokenStream> try_expand(const DeriveInput& input) {
-    FAULTLINE_TRY(Input model, input_from_syntax(input));
-    FAULTLINE_TRY_STATUS(validate(model));
-    if (model.is_enum) return impl_enum(faultline::move(model.enum_model));
-    return impl_struct(faultline::move(model.struct_model));
+TokenStream derive(const DeriveInput& input) {
+    TokenStream out;
+    SyntaxError err;
+    if (expand_into(input, out, err)) return out;
+    return fallback(input, faultline::move(err));
 }
 
 TokenStream to_compile_error(const SyntaxError& error) {
-    TokenStream out;
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("core", error.start));
-    out.push(make_punct(':', Spacing::Joint, error.start));
-    out.push(make_punct(':', Spacing::Alone, error.start));
-    out.push(make_ident("compile_error", error.start));
-    out.push(make_punct('!', Spacing::Alone, error.start));
     TokenStream message;
     message.push(make_literal(quote_string(error.message), error.end));
-    out.push(make_group(Delimiter::Brace, faultline::move(message), error.end));
-    return out;
+    TokenTree body = make_group(Delimiter::Brace, faultline::move(message), error.end);
+    return quote("::core::compile_error! $BODY", {{"BODY", body}}, error.start);
 }
 
 TokenStream fallback(const DeriveInput& input, SyntaxError error) {

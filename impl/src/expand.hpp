@@ -8,14 +8,35 @@ namespace faultline {
 
 // The generated impls; on a misuse, its compile error and the placeholder impls beside it.
 TokenStream derive(const DeriveInput& input);
-Result<TokenStream> try_expand(const DeriveInput& input);
+// What `derive` makes of a valid input; false with the error in `err`, for which `derive`
+// puts out `fallback`.
+bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err);
+// The same as a `Result`, for the tests and tools.
+inline Result<TokenStream> try_expand(const DeriveInput& input) {
+    TokenStream out;
+    SyntaxError err;
+    if (!expand_into(input, out, err)) return err;
+    return out;
+}
 TokenStream fallback(const DeriveInput& input, SyntaxError error);
 
 // `::core::compile_error! { "message" }`: the path and `!` at the start span, the brace
 // group and the literal at the end span, so the compiler underlines start..end.
 TokenStream to_compile_error(const SyntaxError& error);
 
-TokenStream impl_struct(Struct input);
-TokenStream impl_enum(Enum input);
+// The impls of a valid model.
+TokenStream generate(const Input& model);
+// The same for a struct or an enum alone, for the tests.
+inline TokenStream impl_struct(Struct input) {
+    Input model;
+    model.struct_model = faultline::move(input);
+    return generate(model);
+}
+inline TokenStream impl_enum(Enum input) {
+    Input model;
+    model.is_enum = true;
+    model.enum_model = faultline::move(input);
+    return generate(model);
+}
 
 }  // namespace faultline

@@ -11,7 +11,7 @@ namespace faultline {
 // their helpers (several share names) must not meet.
 namespace expand_enum_local {
 
-TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
+void source_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
     if (variant.attrs.transparent) {
         const Field& only = only_field(variant.fields);
         if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
@@ -21,11 +21,12 @@ TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBoun
         TokenTree binding = make_ident("transparent");
         TokenStream forward = quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
                                     variant.attrs.transparent->keyword_span);
-        return quote("$TY::$VARIANT {$MEMBER: $BINDING} => $FORWARD,", {{"TY", ty},
-                                                                        {"VARIANT", variant.name},
-                                                                        {"MEMBER", only.member.token()},
-                                                                        {"BINDING", binding},
-                                                                        {"FORWARD", forward}});
+        return quote_into(arms, "$TY::$VARIANT {$MEMBER: $BINDING} => $FORWARD,",
+                          {{"TY", ty},
+                           {"VARIANT", variant.name},
+                           {"MEMBER", only.member.token()},
+                           {"BINDING", binding},
+                           {"FORWARD", forward}});
     }
     if (const Field* source = variant.source_field()) {
         if (source->uses_type_parameter)
@@ -34,14 +35,15 @@ TokenStream source_arm(const TokenTree& ty, const Variant& variant, InferredBoun
         TokenStream dyn_error =
             quote("$SOURCE $AS_REF.as_dyn_error()", {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*source)}},
                   source->source_span());
-        return quote("$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
-                     {{"TY", ty},
-                      {"VARIANT", variant.name},
-                      {"SOURCE", source->member.token()},
-                      {"BINDING", binding},
-                      {"DYN_ERROR", dyn_error}});
+        return quote_into(arms, "$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
+                          {{"TY", ty},
+                           {"VARIANT", variant.name},
+                           {"SOURCE", source->member.token()},
+                           {"BINDING", binding},
+                           {"DYN_ERROR", dyn_error}});
     }
-    return quote("$TY::$VARIANT {..} => ::core::option::Option::None,", {{"TY", ty}, {"VARIANT", variant.name}});
+    return quote_into(arms, "$TY::$VARIANT {..} => ::core::option::Option::None,",
+                      {{"TY", ty}, {"VARIANT", variant.name}});
 }
 
 // Forwarding the request to the source bound as `source`, at span `span`.
@@ -79,45 +81,45 @@ TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
                  {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
 }
 
-TokenStream provide_arm(const TokenTree& ty, const Variant& variant, const TokenStream& request) {
+void provide_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, const TokenStream& request) {
     const Field* backtrace = variant.backtrace_field();
     const Field* source = variant.source_field();
-    if (!backtrace) return quote("$TY::$VARIANT {..} => {}", {{"TY", ty}, {"VARIANT", variant.name}});
+    if (!backtrace) return quote_into(arms, "$TY::$VARIANT {..} => {}", {{"TY", ty}, {"VARIANT", variant.name}});
     // A backtrace found by its type sits beside the source, and the source may carry a
     // deeper one: offer the source's first, then our own.
     if (source && !backtrace->attrs.backtrace)
-        return quote(
-            "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
-            "    use faultline::__private::FaultlineProvide as _;"
-            "    $SOURCE_PROVIDE"
-            "    $SELF_PROVIDE"
-            "}",
-            {{"TY", ty},
-             {"VARIANT", variant.name},
-             {"BACKTRACE", backtrace->member.token()},
-             {"BINDING", backtrace_binding(*backtrace)},
-             {"SOURCE", source->member.token()},
-             {"SOURCE_PROVIDE", source_provide(*source, member_span(source->member), request)},
-             {"SELF_PROVIDE", self_provide(*backtrace, request)}});
+        return quote_into(arms,
+                          "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
+                          "    use faultline::__private::FaultlineProvide as _;"
+                          "    $SOURCE_PROVIDE"
+                          "    $SELF_PROVIDE"
+                          "}",
+                          {{"TY", ty},
+                           {"VARIANT", variant.name},
+                           {"BACKTRACE", backtrace->member.token()},
+                           {"BINDING", backtrace_binding(*backtrace)},
+                           {"SOURCE", source->member.token()},
+                           {"SOURCE_PROVIDE", source_provide(*source, member_span(source->member), request)},
+                           {"SELF_PROVIDE", self_provide(*backtrace, request)}});
     if (source && source->member == backtrace->member)
-        return quote(
-            "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
-            "    use faultline::__private::FaultlineProvide as _;"
-            "    $SOURCE_PROVIDE"
-            "}",
-            {{"TY", ty},
-             {"VARIANT", variant.name},
-             {"BACKTRACE", backtrace->member.token()},
-             {"SOURCE_PROVIDE", source_provide(*source, member_span(backtrace->member), request)}});
-    return quote("$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
-                 {{"TY", ty},
-                  {"VARIANT", variant.name},
-                  {"BACKTRACE", backtrace->member.token()},
-                  {"BINDING", backtrace_binding(*backtrace)},
-                  {"SELF_PROVIDE", self_provide(*backtrace, request)}});
+        return quote_into(arms,
+                          "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
+                          "    use faultline::__private::FaultlineProvide as _;"
+                          "    $SOURCE_PROVIDE"
+                          "}",
+                          {{"TY", ty},
+                           {"VARIANT", variant.name},
+                           {"BACKTRACE", backtrace->member.token()},
+                           {"SOURCE_PROVIDE", source_provide(*source, member_span(backtrace->member), request)}});
+    return quote_into(arms, "$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
+                      {{"TY", ty},
+                       {"VARIANT", variant.name},
+                       {"BACKTRACE", backtrace->member.token()},
+                       {"BINDING", backtrace_binding(*backtrace)},
+                       {"SELF_PROVIDE", self_provide(*backtrace, request)}});
 }
 
-TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
+void display_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
     TokenStream display;
     FlatSet<Pair<std::size_t, Trait>> pairs;
     if (variant.attrs.display) {
@@ -125,52 +127,53 @@ TokenStream display_arm(const TokenTree& ty, const Variant& variant, InferredBou
         pairs = variant.attrs.display->placeholder_bounds;
     } else {
         // Validation leaves only transparent variants without a display record here.
-        display = quote("::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
-                        {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
+        quote_into(display, "::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
+                   {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
         pairs.insert({0, Trait::Display});
     }
     insert_display_bounds(display_bounds, variant.fields, pairs);
-    return quote("$TY::$VARIANT $PAT => $DISPLAY,",
-                 {{"TY", ty}, {"VARIANT", variant.name}, {"PAT", fields_pat(variant.fields)}, {"DISPLAY", display}});
+    return quote_into(
+        arms, "$TY::$VARIANT $PAT => $DISPLAY,",
+        {{"TY", ty}, {"VARIANT", variant.name}, {"PAT", fields_pat(variant.fields)}, {"DISPLAY", display}});
 }
 
 }  // namespace expand_enum_local
 
-TokenStream source_method(const Enum& input, InferredBounds& error_bounds) {
+void source_method(TokenStream& out, const Enum& input, InferredBounds& error_bounds) {
     namespace local = expand_enum_local;
-    if (!input.has_source()) return TokenStream{};
+    if (!input.has_source()) return;
     TokenStream arms;
-    for (const Variant& variant : input.variants) arms.append(local::source_arm(input.name, variant, error_bounds));
-    return quote(
-        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-        "    use faultline::__private::AsDynError as _;"
-        "    #[allow(deprecated)]"
-        "    match self {"
-        "        $SOURCE_ARMS"
-        "    }"
-        "}",
-        {{"SOURCE_ARMS", arms}});
+    for (const Variant& variant : input.variants) local::source_arm(arms, input.name, variant, error_bounds);
+    quote_into(out,
+               "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+               "    use faultline::__private::AsDynError as _;"
+               "    #[allow(deprecated)]"
+               "    match self {"
+               "        $SOURCE_ARMS"
+               "    }"
+               "}",
+               {{"SOURCE_ARMS", arms}});
 }
 
-TokenStream provide_method(const Enum& input) {
+void provide_method(TokenStream& out, const Enum& input) {
     namespace local = expand_enum_local;
-    if (!input.has_backtrace()) return TokenStream{};
+    if (!input.has_backtrace()) return;
     TokenStream request = quote("request");
     TokenStream arms;
-    for (const Variant& variant : input.variants) arms.append(local::provide_arm(input.name, variant, request));
-    return quote(
-        "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
-        "    #[allow(deprecated)]"
-        "    match self {"
-        "        $PROVIDE_ARMS"
-        "    }"
-        "}",
-        {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
+    for (const Variant& variant : input.variants) local::provide_arm(arms, input.name, variant, request);
+    quote_into(out,
+               "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+               "    #[allow(deprecated)]"
+               "    match self {"
+               "        $PROVIDE_ARMS"
+               "    }"
+               "}",
+               {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
 }
 
-TokenStream display_impl(const Enum& input) {
+void display_impl(TokenStream& out, const Enum& input) {
     namespace local = expand_enum_local;
-    if (!input.has_display()) return TokenStream{};
+    if (!input.has_display()) return;
     InferredBounds display_bounds;
     bool uses_as_display = false;
     for (const Variant& variant : input.variants)
@@ -179,7 +182,7 @@ TokenStream display_impl(const Enum& input) {
     // empty match the compiler accepts for an uninhabited type.
     TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
     TokenStream arms;
-    for (const Variant& variant : input.variants) arms.append(local::display_arm(input.name, variant, display_bounds));
+    for (const Variant& variant : input.variants) local::display_arm(arms, input.name, variant, display_bounds);
     TokenStream body = quote(
         "$USE_AS_DISPLAY"
         "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
@@ -187,18 +190,16 @@ TokenStream display_impl(const Enum& input) {
         "    $DISPLAY_ARMS"
         "}",
         {{"USE_AS_DISPLAY", use_as_display(uses_as_display)}, {"VOID_DEREF", void_deref}, {"DISPLAY_ARMS", arms}});
-    return display_impl_with(input.name, *input.generics, display_bounds, TokenStream{}, body);
+    display_impl_with(out, input.name, *input.generics, display_bounds, TokenStream{}, body);
 }
 
-TokenStream from_impls(const Enum& input) {
-    TokenStream out;
+void from_impls(TokenStream& out, const Enum& input) {
     for (const Variant& variant : input.variants) {
         if (const Field* from = variant.from_field()) {
             TokenStream constructor = quote("$TY::$VARIANT", {{"TY", input.name}, {"VARIANT", variant.name}});
-            out.append(from_impl(input.name, *input.generics, constructor, *from, variant.distinct_backtrace_field()));
+            from_impl(out, input.name, *input.generics, constructor, *from, variant.distinct_backtrace_field());
         }
     }
-    return out;
 }
 
 }  // namespace faultline

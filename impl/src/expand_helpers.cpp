@@ -42,15 +42,9 @@ TokenTree argument_name(const TokenTree& binding, Span span) {
 
 void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& name, const TokenTree& binding,
                          bool as_display, Span span) {
-    if (comma) arguments.push(make_punct(',', Spacing::Alone, span));
-    arguments.push(name);
-    arguments.push(make_punct('=', Spacing::Alone, span));
-    arguments.push(binding);
-    if (as_display) {
-        arguments.push(make_punct('.', Spacing::Alone, span));
-        arguments.push(make_ident("as_display", span));
-        arguments.push(make_group(Delimiter::Parenthesis, TokenStream{}, span));
-    }
+    if (comma) quote_into(arguments, ",", {}, span);
+    quote_into(arguments, "$NAME = $BINDING", {{"NAME", name}, {"BINDING", binding}}, span);
+    if (as_display) quote_into(arguments, ".as_display()", {}, span);
 }
 
 const Field& only_field(const Vec<Field>& fields) {
@@ -94,11 +88,12 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
     if (backtrace_field) {
         TokenTree backtrace = backtrace_field->member.token();
         if (type_is_option(*backtrace_field->field_type)) {
-            backtrace_init = quote("$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
-                                   {{"BACKTRACE", backtrace}});
+            quote_into(backtrace_init,
+                       "$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
+                       {{"BACKTRACE", backtrace}});
         } else {
-            backtrace_init = quote("$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
-                                   {{"BACKTRACE", backtrace}});
+            quote_into(backtrace_init, "$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
+                       {{"BACKTRACE", backtrace}});
         }
     }
     return quote(
@@ -142,45 +137,46 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
          {"METHODS", methods}});
 }
 
-TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
-                              const TokenStream& fn_attributes, const TokenStream& body) {
-    return quote(
-        "#[allow(unused_qualifications)]"
-        "#[automatically_derived]"
-        "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
-        "    $FN_ATTRIBUTES"
-        "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
-        "        $DISPLAY_BODY"
-        "    }"
-        "}",
-        {{"IMPL_GENERICS", syntax::impl_generics(generics)},
-         {"TY", ty},
-         {"TY_GENERICS", syntax::type_generics(generics)},
-         {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
-         {"FN_ATTRIBUTES", fn_attributes},
-         {"DISPLAY_BODY", body}});
+void display_impl_with(TokenStream& out, const TokenTree& ty, const Generics& generics,
+                       const InferredBounds& display_bounds, const TokenStream& fn_attributes,
+                       const TokenStream& body) {
+    quote_into(out,
+               "#[allow(unused_qualifications)]"
+               "#[automatically_derived]"
+               "impl $IMPL_GENERICS ::core::fmt::Display for $TY $TY_GENERICS $DISPLAY_WHERE {"
+               "    $FN_ATTRIBUTES"
+               "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"
+               "        $DISPLAY_BODY"
+               "    }"
+               "}",
+               {{"IMPL_GENERICS", syntax::impl_generics(generics)},
+                {"TY", ty},
+                {"TY_GENERICS", syntax::type_generics(generics)},
+                {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
+                {"FN_ATTRIBUTES", fn_attributes},
+                {"DISPLAY_BODY", body}});
 }
 
-TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor, const Field& from,
-                      const Field* backtrace) {
+void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
+               const Field& from, const Field* backtrace) {
     TokenStream from_ty = unoptional_type(*from.field_type);
     // Only the user's own where clause: the conversion needs none of the inferred bounds.
-    return quote(
-        "#[allow(unused_qualifications)]"
-        "#[automatically_derived]"
-        "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
-        "    #[allow(deprecated)]"
-        "    fn from(source: $FROM_TY) -> Self {"
-        "        $CONSTRUCTOR $FROM_BODY"
-        "    }"
-        "}",
-        {{"IMPL_GENERICS", syntax::impl_generics(generics)},
-         {"FROM_TY", from_ty},
-         {"TY", ty},
-         {"TY_GENERICS", syntax::type_generics(generics)},
-         {"WHERE", syntax::where_clause_tokens(generics.where_clause)},
-         {"CONSTRUCTOR", constructor},
-         {"FROM_BODY", from_initializer(from, backtrace)}});
+    quote_into(out,
+               "#[allow(unused_qualifications)]"
+               "#[automatically_derived]"
+               "impl $IMPL_GENERICS ::core::convert::From<$FROM_TY> for $TY $TY_GENERICS $WHERE {"
+               "    #[allow(deprecated)]"
+               "    fn from(source: $FROM_TY) -> Self {"
+               "        $CONSTRUCTOR $FROM_BODY"
+               "    }"
+               "}",
+               {{"IMPL_GENERICS", syntax::impl_generics(generics)},
+                {"FROM_TY", from_ty},
+                {"TY", ty},
+                {"TY_GENERICS", syntax::type_generics(generics)},
+                {"WHERE", syntax::where_clause_tokens(generics.where_clause)},
+                {"CONSTRUCTOR", constructor},
+                {"FROM_BODY", from_initializer(from, backtrace)}});
 }
 
 }  // namespace faultline

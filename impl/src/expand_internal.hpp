@@ -49,22 +49,22 @@ TokenStream as_ref_if_option(const Field& source);
 // a generic input after everything the methods inserted.
 TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds,
                        const TokenStream& methods);
-// The `Display` impl: `fn_attributes` stand before `fn fmt`, `body` is its body.
-TokenStream display_impl_with(const TokenTree& ty, const Generics& generics, const InferredBounds& display_bounds,
-                              const TokenStream& fn_attributes, const TokenStream& body);
-// `impl From<$FROM_TY>` building `$CONSTRUCTOR { ... }` from the from field.
-TokenStream from_impl(const TokenTree& ty, const Generics& generics, const TokenStream& constructor, const Field& from,
-                      const Field* backtrace);
+// The `Display` impl, appended to `out`: `fn_attributes` stand before `fn fmt`, `body` is its body.
+void display_impl_with(TokenStream& out, const TokenTree& ty, const Generics& generics,
+                       const InferredBounds& display_bounds, const TokenStream& fn_attributes, const TokenStream& body);
+// `impl From<$FROM_TY>` building `$CONSTRUCTOR { ... }` from the from field, appended to `out`.
+void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
+               const Field& from, const Field* backtrace);
 // The pieces of the impls for each kind of input, from expand_struct.cpp and
 // expand_enum.cpp; the driver puts them together in the same order for both. Each is
-// empty when the input needs none.
-TokenStream source_method(const Struct& input, InferredBounds& error_bounds);
-TokenStream source_method(const Enum& input, InferredBounds& error_bounds);
-TokenStream provide_method(const Struct& input);
-TokenStream provide_method(const Enum& input);
-TokenStream display_impl(const Struct& input);
-TokenStream display_impl(const Enum& input);
-TokenStream from_impls(const Struct& input);
-TokenStream from_impls(const Enum& input);
+// appended to `out`, and nothing is when the input needs none.
+void source_method(TokenStream& out, const Struct& input, InferredBounds& error_bounds);
+void source_method(TokenStream& out, const Enum& input, InferredBounds& error_bounds);
+void provide_method(TokenStream& out, const Struct& input);
+void provide_method(TokenStream& out, const Enum& input);
+void display_impl(TokenStream& out, const Struct& input);
+void display_impl(TokenStream& out, const Enum& input);
+void from_impls(TokenStream& out, const Struct& input);
+void from_impls(TokenStream& out, const Enum& input);
 
 }  // namespace faultline

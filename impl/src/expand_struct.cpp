@@ -54,15 +54,15 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
 // field would warn in the user's crate without the allow.
 }  // namespace expand_struct_local
 
-TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
+void source_method(TokenStream& out, const Struct& input, InferredBounds& error_bounds) {
     namespace local = expand_struct_local;
     TokenStream body;
     if (input.attrs.transparent) {
         const Field& only = only_field(input.fields);
         if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        body = quote("std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
-                     {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
-                     input.attrs.transparent->keyword_span);
+        quote_into(body, "std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
+                   {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
+                   input.attrs.transparent->keyword_span);
     } else if (const Field* source = input.source_field()) {
         if (source->uses_type_parameter)
             error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
@@ -70,79 +70,79 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
             "$SELF.$SOURCE $AS_REF.as_dyn_error()",
             {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
             source->source_span());
-        body = quote("::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
+        quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
     }
-    if (body.empty()) return body;
-    return quote(
-        "#[allow(deprecated)]"
-        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-        "    use faultline::__private::AsDynError as _;"
-        "    $SOURCE_BODY"
-        "}",
-        {{"SOURCE_BODY", body}});
+    if (body.empty()) return;
+    quote_into(out,
+               "#[allow(deprecated)]"
+               "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+               "    use faultline::__private::AsDynError as _;"
+               "    $SOURCE_BODY"
+               "}",
+               {{"SOURCE_BODY", body}});
 }
 
-TokenStream provide_method(const Struct& input) {
+void provide_method(TokenStream& out, const Struct& input) {
     namespace local = expand_struct_local;
     const Field* backtrace = input.backtrace_field();
-    if (!backtrace) return TokenStream{};
+    if (!backtrace) return;
     const Field* source = input.source_field();
     TokenStream request = quote("request");
     TokenStream body;
     if (source) {
         TokenStream own;
         if (source->member != backtrace->member) own = local::self_provide(*backtrace, request);
-        body = quote(
-            "use faultline::__private::FaultlineProvide as _;"
-            "$SOURCE_PROVIDE"
-            "$SELF_PROVIDE",
-            {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
+        quote_into(body,
+                   "use faultline::__private::FaultlineProvide as _;"
+                   "$SOURCE_PROVIDE"
+                   "$SELF_PROVIDE",
+                   {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
     } else {
         body = local::self_provide(*backtrace, request);
     }
-    return quote(
-        "#[allow(deprecated)]"
-        "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
-        "    $PROVIDE_BODY"
-        "}",
-        {{"REQUEST", request}, {"PROVIDE_BODY", body}});
+    quote_into(out,
+               "#[allow(deprecated)]"
+               "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
+               "    $PROVIDE_BODY"
+               "}",
+               {{"REQUEST", request}, {"PROVIDE_BODY", body}});
 }
 
-TokenStream display_impl(const Struct& input) {
+void display_impl(TokenStream& out, const Struct& input) {
     FlatSet<Pair<std::size_t, Trait>> placeholder_bounds;
     TokenStream body;
     TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
     if (input.attrs.transparent) {
         placeholder_bounds.insert({0, Trait::Display});
-        body = quote("::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
-                     {{"ONLY_FIELD", only_field(input.fields).member.token()}});
+        quote_into(body, "::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
+                   {{"ONLY_FIELD", only_field(input.fields).member.token()}});
         quote_into(fn_attributes, "#[allow(deprecated)]");
     } else if (input.attrs.display) {
         const Display& display = *input.attrs.display;
         placeholder_bounds = display.placeholder_bounds;
-        body = quote(
-            "$USE_AS_DISPLAY"
-            "#[allow(unused_variables, deprecated)]"
-            "let Self $PAT = self;"
-            "$DISPLAY",
-            {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
-             {"PAT", fields_pat(input.fields)},
-             {"DISPLAY", render_display(display)}});
+        quote_into(body,
+                   "$USE_AS_DISPLAY"
+                   "#[allow(unused_variables, deprecated)]"
+                   "let Self $PAT = self;"
+                   "$DISPLAY",
+                   {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
+                    {"PAT", fields_pat(input.fields)},
+                    {"DISPLAY", render_display(display)}});
     }
-    if (body.empty()) return body;
+    if (body.empty()) return;
     InferredBounds display_bounds;
     insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
-    return display_impl_with(input.name, *input.generics, display_bounds, fn_attributes, body);
+    display_impl_with(out, input.name, *input.generics, display_bounds, fn_attributes, body);
 }
 
-TokenStream from_impls(const Struct& input) {
+void from_impls(TokenStream& out, const Struct& input) {
     const Field* from = input.from_field();
-    if (!from) return TokenStream{};
+    if (!from) return;
     // A backtrace that is the from field itself arrives with the source; only a separate
     // one is captured anew.
     TokenStream constructor;
     constructor.push(input.name);
-    return from_impl(input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
+    from_impl(out, input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
 }
 
 }  // namespace faultline

@@ -168,11 +168,11 @@ void expand_shorthand(Display& display, const Vec<Field>& fields) {
     display.shorthands.clear();
 
     const Span span = display.format_string.span;
-    Result<Str> value = syntax::string_value(display.format_string);
+    Str source;
+    Str suffix;
     // The attribute parser only builds records from string literals; anything else is left
     // as it stands for the compiler to reject.
-    if (!value.ok()) return;
-    const Str source = faultline::move(value).value();
+    if (syntax::read_string(display.format_string, source, suffix) || !suffix.empty()) return;
     StrView cursor = source;
     Str output;
     TokenStream arguments = display.arguments;

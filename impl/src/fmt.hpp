@@ -29,8 +29,21 @@ struct FmtArguments {
 };
 
 FmtArguments explicit_named_args(Parser& input);
-Result<FmtArguments> try_explicit_named_args(Parser& input);
-Result<FmtArguments> fallback_explicit_named_args(Parser& input);
+// Its two ways: the scanner, which fails on an expression it does not know, and the
+// fallback. The forms returning a `Result` are inline, for the tests.
+bool scanned_named_args_into(Parser& input, FmtArguments& args, SyntaxError& err);
+void fallback_named_args_into(Parser& input, FmtArguments& args);
+inline Result<FmtArguments> try_explicit_named_args(Parser& input) {
+    FmtArguments args;
+    SyntaxError err;
+    if (!scanned_named_args_into(input, args, err)) return err;
+    return args;
+}
+inline Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
+    FmtArguments args;
+    fallback_named_args_into(input, args);
+    return args;
+}
 // The engine's parser reads paths, types and generic arguments but no expressions, so
 // named arguments are found by the expression scanner (or, failing that, by the fallback
 // that looks only for `, name =`), never by parsing each argument whole.

@@ -2,6 +2,7 @@
 // so the shorthand rewriting does not add a second argument of the same name.
 #include "fmt.hpp"
 #include "scan_expr.hpp"
+#include "syntax/parse_internal.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -21,38 +22,19 @@ void take_named_argument_head(Parser& input, FmtArguments& args) {
 
 }  // namespace fmt_args_local
 
-FmtArguments explicit_named_args(Parser& input) {
-    Parser fork = input.fork();
-    Result<FmtArguments> args = try_explicit_named_args(fork);
-    if (args.ok()) {
-        input.advance_to(fork);
-        return faultline::move(args).value();
-    }
-    fork = input.fork();
-    args = fallback_explicit_named_args(fork);
-    if (args.ok()) {
-        input.advance_to(fork);
-        return faultline::move(args).value();
-    }
-    input.take_rest();
-    return FmtArguments{};
-}
-
-Result<FmtArguments> try_explicit_named_args(Parser& input) {
-    FmtArguments args;
+bool scanned_named_args_into(Parser& input, FmtArguments& args, SyntaxError& err) {
     // Without a complete expression parser (HAS_FULL_EXPRESSION_PARSER) every argument
     // expression is stepped over by the scanner.
     for (;;) {
-        if (input.is_empty()) return args;
-        FAULTLINE_TRY_STATUS(input.expect_punct(',', "`,`"));
-        if (input.is_empty()) return args;
+        if (input.is_empty()) return true;
+        if (!input.take_punct(',')) return syntax::detail::fail_expected(err, input, {"`,`"});
+        if (input.is_empty()) return true;
         if (fmt_args_local::peek_named_argument_head(input, 0)) fmt_args_local::take_named_argument_head(input, args);
-        FAULTLINE_TRY_STATUS(scan_expr(input));
+        if (!scan_expr_into(input, err)) return false;
     }
 }
 
-Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
-    FmtArguments args;
+void fallback_named_args_into(Parser& input, FmtArguments& args) {
     while (!input.is_empty()) {
         if (input.peek_punct(',') && fmt_args_local::peek_named_argument_head(input, 1)) {
             input.take_punct(',');
@@ -61,6 +43,19 @@ Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
             input.take_token_tree();
         }
     }
+}
+
+FmtArguments explicit_named_args(Parser& input) {
+    Parser fork = input.fork();
+    FmtArguments args;
+    SyntaxError err;
+    if (!scanned_named_args_into(fork, args, err)) {
+        // The fallback never fails.
+        fork = input.fork();
+        args = FmtArguments{};
+        fallback_named_args_into(fork, args);
+    }
+    input.advance_to(fork);
     return args;
 }
 

@@ -4,6 +4,7 @@
 #include "expand_internal.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/parse_internal.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -58,12 +59,8 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
 void InferredBounds::insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
 
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
-    syntax::WhereClause clause;
-    if (generics.where_clause) {
-        clause = *generics.where_clause;
-    } else {
-        clause.where_token = make_ident("where");
-    }
+    Opt<syntax::WhereClause> clause = generics.where_clause;
+    if (!clause) clause.emplace().where_token = make_ident("where");
     for (const Entry& entry : entries_) {
         TokenStream tokens = entry.ty;
         tokens.push(make_punct(':'));
@@ -75,13 +72,12 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
         // a trait path, so a failure here is a fault of the derive, not of the user.
         TokenBuffer buffer(tokens);
         Parser parser(buffer.begin());
-        Result<syntax::WherePredicate> predicate = syntax::parse_where_predicate(parser);
-        if (!predicate.ok() || !parser.is_empty())
+        SyntaxError err;
+        if (!syntax::where_predicate_into(parser, clause->predicates.emplace_back(), err) || !parser.is_empty())
             internal_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
         // A predicate list that ends in a comma already has its separator; otherwise
         // where_clause_tokens puts one between neighbours.
-        clause.predicates.push_back(faultline::move(predicate).value());
-        clause.trailing_comma = false;
+        clause->trailing_comma = false;
     }
     return syntax::where_clause_tokens(clause);
 }

@@ -56,8 +56,9 @@ void derive_call(Call& call) {
     }
     TokenBuffer buffer(faultline::move(tokens).value());
     Parser parser(buffer.begin());
-    Result<DeriveInput> parsed = syntax::parse_derive_input(parser);
-    TokenStream result = parsed.ok() ? derive(parsed.value()) : to_compile_error(parsed.error());
+    DeriveInput input;
+    SyntaxError err;
+    TokenStream result = syntax::derive_input_into(parser, input, err) ? derive(input) : to_compile_error(err);
     call.status = hand_out(result, call.output, call.output_len);
 }
 

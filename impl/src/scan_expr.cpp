@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "syntax/parse.hpp"
+#include "syntax/parse_internal.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -371,97 +372,115 @@ bool take_literal(Parser& input) {
     return true;
 }
 
+// A prefix operator (or `<` of a qualified path, `|` of a closure), unless it is the start
+// of one of these compound operators.
+struct PrefixOperator {
+    char ch;
+    const char* not_this;
+    const char* nor_this;
+};
+constexpr PrefixOperator PREFIX_OPERATORS[] = {
+    {'!', "!=", nullptr}, {'-', "-=", "->"},    {'*', "*=", nullptr},
+    {'|', "|=", nullptr}, {'&', "&=", nullptr}, {'<', "<=", "<<="},
+};
+
 bool peek_expression_start(const Parser& input) {
     if (const TokenTree* ident = input.peek_ident()) return !ident->is_ident("as");
     if (input.peek_group(Delimiter::Parenthesis) || input.peek_group(Delimiter::Bracket) ||
         input.peek_group(Delimiter::Brace))
         return true;
     if (peek_literal(input)) return true;
-    if (input.peek_punct('!')) return !input.peek_puncts("!=");
-    if (input.peek_punct('-')) return !input.peek_puncts("-=") && !input.peek_puncts("->");
-    if (input.peek_punct('*')) return !input.peek_puncts("*=");
-    if (input.peek_punct('|')) return !input.peek_puncts("|=");
-    if (input.peek_punct('&')) return !input.peek_puncts("&=");
-    if (input.peek_punct('<')) return !input.peek_puncts("<=") && !input.peek_puncts("<<=");
+    for (const PrefixOperator& op : PREFIX_OPERATORS)
+        if (input.peek_punct(op.ch))
+            return !input.peek_puncts(op.not_this) && !(op.nor_this && input.peek_puncts(op.nor_this));
     return input.peek_puncts("..") || input.peek_puncts("::") || input.peek_lifetime() || input.peek_punct('#');
 }
 
-// A sub-parser that succeeded must have moved, or the machine could circle without end.
-template <typename T>
-Status require_progress(const Result<T>& parsed, const Parser& before, const Parser& after) {
-    if (!parsed.ok()) return parsed.error();
-    if (before.cursor().same_position(after.cursor())) return before.error(UNSUPPORTED);
-    return success();
-}
-
-// Runs one matcher: whether it matched (consuming what it recognised), or the error of
-// a sub-parser, which ends the scan.
-Result<bool> run(const Matcher& matcher, Parser& input, std::size_t open_constructs) {
-    switch (matcher.kind) {
-        case MatcherKind::MatchKeyword:
-            return input.take_keyword(matcher.text) != nullptr;
-        case MatcherKind::MatchPunct:
-            return input.take_puncts(matcher.text);
-        case MatcherKind::TakeAnyToken:
-            return input.take_token_tree() != nullptr;
-        case MatcherKind::TakeBinaryOperator:
-            for (const char* op : BINARY_OPERATORS)
-                if (input.take_puncts(op)) return true;
-            return false;
-        case MatcherKind::TakeBraceGroup:
-            return input.take_group(Delimiter::Brace) != nullptr;
-        case MatcherKind::TakeAnyGroup:
-            return input.take_any_group() != nullptr;
-        case MatcherKind::TakeIdentifier: {
-            const TokenTree* ident = input.peek_ident();
-            return ident && is_ordinary_ident(*ident) && input.take_ident();
-        }
-        case MatcherKind::TakeLifetime:
-            return input.take_lifetime() != nullptr;
-        case MatcherKind::TakeLiteral:
-            return take_literal(input);
-        case MatcherKind::TakeNestedBrace:
-            return open_constructs > 0 && input.take_group(Delimiter::Brace) != nullptr;
-        case MatcherKind::ParsePath: {
-            Parser before = input.fork();
-            FAULTLINE_TRY_STATUS(require_progress(syntax::parse_expr_path(input), before, input));
-            return true;
-        }
-        case MatcherKind::ParseTurbofish:
-            if (input.peek_puncts("::")) {
-                Parser before = input.fork();
-                FAULTLINE_TRY_STATUS(require_progress(syntax::parse_turbofish(input), before, input));
-            }
-            return true;
-        case MatcherKind::ParseType: {
-            Parser before = input.fork();
-            FAULTLINE_TRY_STATUS(require_progress(syntax::parse_type_no_bounds(input), before, input));
-            return true;
-        }
-        case MatcherKind::PeekExpressionStart:
-            return peek_expression_start(input);
-        case MatcherKind::Always:
-            return true;
-        case MatcherKind::AtEnd:
-            return input.is_empty() || input.peek_punct(',');
-    }
+bool fail_unsupported(SyntaxError& err, const Parser& input) {
+    err = input.error(UNSUPPORTED);
     return false;
 }
 
-}  // namespace scan_expr_local
+using SubParser = bool (*)(Parser&, SyntaxError&);
 
-Status scan_expr(Parser& input) {
-    using namespace scan_expr_local;
+// A sub-parser that succeeded must have moved, or the machine could circle without end.
+bool run_sub_parser(SubParser parse, Parser& input, SyntaxError& err) {
+    Parser before = input.fork();
+    if (!parse(input, err)) return false;
+    if (before.cursor().same_position(input.cursor())) return fail_unsupported(err, before);
+    return true;
+}
+
+// Runs one matcher: whether it matched (consuming what it recognised) goes to `matched`;
+// false with the error of a sub-parser, which ends the scan.
+bool run(const Matcher& matcher, Parser& input, std::size_t open_constructs, bool& matched, SyntaxError& err) {
+    matched = true;
+    switch (matcher.kind) {
+        case MatcherKind::MatchKeyword:
+            matched = input.take_keyword(matcher.text) != nullptr;
+            return true;
+        case MatcherKind::MatchPunct:
+            matched = input.take_puncts(matcher.text);
+            return true;
+        case MatcherKind::TakeAnyToken:
+            matched = input.take_token_tree() != nullptr;
+            return true;
+        case MatcherKind::TakeBinaryOperator:
+            for (const char* op : BINARY_OPERATORS)
+                if (input.take_puncts(op)) return true;
+            matched = false;
+            return true;
+        case MatcherKind::TakeBraceGroup:
+            matched = input.take_group(Delimiter::Brace) != nullptr;
+            return true;
+        case MatcherKind::TakeAnyGroup:
+            matched = input.take_any_group() != nullptr;
+            return true;
+        case MatcherKind::TakeIdentifier: {
+            const TokenTree* ident = input.peek_ident();
+            matched = ident && is_ordinary_ident(*ident) && input.take_ident();
+            return true;
+        }
+        case MatcherKind::TakeLifetime:
+            matched = input.take_lifetime() != nullptr;
+            return true;
+        case MatcherKind::TakeLiteral:
+            matched = take_literal(input);
+            return true;
+        case MatcherKind::TakeNestedBrace:
+            matched = open_constructs > 0 && input.take_group(Delimiter::Brace) != nullptr;
+            return true;
+        case MatcherKind::ParsePath:
+            return run_sub_parser(syntax::skip_expr_path, input, err);
+        case MatcherKind::ParseTurbofish:
+            return !input.peek_puncts("::") || run_sub_parser(syntax::skip_turbofish, input, err);
+        case MatcherKind::ParseType:
+            return run_sub_parser(syntax::skip_type_no_bounds, input, err);
+        case MatcherKind::PeekExpressionStart:
+            matched = peek_expression_start(input);
+            return true;
+        case MatcherKind::Always:
+            return true;
+        case MatcherKind::AtEnd:
+            matched = input.is_empty() || input.peek_punct(',');
+            return true;
+    }
+    matched = false;
+    return true;
+}
+
+bool scan(Parser& input, SyntaxError& err) {
     State state = State::Init;
     std::size_t open_constructs = 0;
     for (;;) {
         const StateTable& table = STATES[static_cast<std::size_t>(state)];
         const Entry* chosen = nullptr;
         for (std::size_t i = 0; i < table.size && !chosen; ++i) {
-            FAULTLINE_TRY(bool matched, run(table.entries[i].matcher, input, open_constructs));
+            bool matched = false;
+            if (!run(table.entries[i].matcher, input, open_constructs, matched, err)) return false;
             if (matched) chosen = &table.entries[i];
         }
-        if (!chosen) return input.error(UNSUPPORTED);
+        if (!chosen) return fail_unsupported(err, input);
         switch (chosen->action.kind) {
             case ActionKind::GoTo:
                 state = chosen->action.state;
@@ -472,15 +491,19 @@ Status scan_expr(Parser& input) {
                 break;
             case ActionKind::CloseConstruct:
                 // Reached only through a body brace, which needs an open construct.
-                if (open_constructs == 0) return input.error(UNSUPPORTED);
+                if (open_constructs == 0) return fail_unsupported(err, input);
                 --open_constructs;
                 state = chosen->action.state;
                 break;
             case ActionKind::Accept:
-                if (open_constructs != 0) return input.error(UNSUPPORTED);
-                return success();
+                if (open_constructs != 0) return fail_unsupported(err, input);
+                return true;
         }
     }
 }
+
+}  // namespace scan_expr_local
+
+bool scan_expr_into(Parser& input, SyntaxError& err) { return scan_expr_local::scan(input, err); }
 
 }  // namespace faultline

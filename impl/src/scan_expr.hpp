@@ -5,6 +5,13 @@
 
 namespace faultline {
 
-Status scan_expr(Parser& input);
+// Steps over one expression; false with the error in `err`.
+bool scan_expr_into(Parser& input, SyntaxError& err);
+// The same as a `Status`, for the tests.
+inline Status scan_expr(Parser& input) {
+    SyntaxError err;
+    if (!scan_expr_into(input, err)) return err;
+    return success();
+}
 
 }  // namespace faultline

@@ -6,13 +6,14 @@
 
 namespace faultline {
 
-Status validate(const Input& input);
-Status validate(const Struct& s);
-Status validate(const Enum& e);
-Status validate(const Variant& v);
-Status validate(const Field& f);
-Status check_non_field_attrs(const Attrs& attrs);
-Status check_field_attrs(const Vec<Field>& fields);
+// Whether the model keeps every rule; false with the first broken rule's error in `err`.
+bool valid_into(const Input& input, SyntaxError& err);
+// The same as a `Status`, for the tests.
+inline Status validate(const Input& input) {
+    SyntaxError err;
+    if (!valid_into(input, err)) return err;
+    return success();
+}
 bool same_member(const Field& a, const Field& b);
 bool contains_non_static_lifetime(const Type& ty);
 

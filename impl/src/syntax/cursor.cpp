@@ -140,8 +140,16 @@ TokenSlice Cursor::slice_until(const Cursor& end) const {
     return TokenSlice(stream_until(end));
 }
 
+void Cursor::slice_into(const Cursor& end, TokenSlice& out) const { out = slice_until(end); }
+
 TokenStream Cursor::stream_until(const Cursor& end) const {
     TokenStream out;
+    stream_into(end, out);
+    return out;
+}
+
+void Cursor::stream_into(const Cursor& end, TokenStream& out) const {
+    out.trees.clear();
     Cursor c = *this;
     while (!c.eof() && c.ptr_ < end.ptr_) {
         const TokenTree* t = c.ptr_->tree;
@@ -155,7 +163,6 @@ TokenStream Cursor::stream_until(const Cursor& end) const {
         c.token_tree(rest);
         c = rest;
     }
-    return out;
 }
 
 SyntaxError Lookahead::error() const {
@@ -305,21 +312,6 @@ TokenStream Parser::take_rest() {
     TokenStream out;
     while (const TokenTree* t = take_token_tree()) out.push(*t);
     return out;
-}
-
-Result<const TokenTree*> Parser::expect_punct(char c, const char* display) {
-    if (const TokenTree* t = take_punct(c)) return t;
-    Lookahead l = lookahead();
-    l.peek(false, display);
-    return l.error();
-}
-
-Result<const TokenTree*> Parser::expect_keyword(const char* word) {
-    if (const TokenTree* t = take_keyword(word)) return t;
-    Lookahead l = lookahead();
-    Str display = Str("`") + word + "`";
-    l.peek(false, display.c_str());
-    return l.error();
 }
 
 }  // namespace faultline

@@ -75,7 +75,12 @@ class Cursor {
     // The trees from here up to `end` (a later position of the same parse). A run within
     // one stream shares it; a run that leaves an invisible group it started in is copied.
     TokenSlice slice_until(const Cursor& end) const;
+    // The same into `out`: one call where a node's field is set, not a temporary slice.
+    void slice_into(const Cursor& end, TokenSlice& out) const;
     TokenStream stream_until(const Cursor& end) const;
+    // The same trees into `out`, in place of what it held: a node's field is filled where
+    // it stands instead of from a temporary stream.
+    void stream_into(const Cursor& end, TokenStream& out) const;
 
    private:
     Cursor ignore_none() const;
@@ -141,10 +146,6 @@ class Parser {
     const TokenTree* take_token_tree();
     // The tokens from here to the end, taken.
     TokenStream take_rest();
-
-    // Failing forms for the common "expected X" case.
-    Result<const TokenTree*> expect_punct(char c, const char* display);
-    Result<const TokenTree*> expect_keyword(const char* word);
 
    private:
     Cursor nth(int n) const;  // cursor after skipping n token trees

@@ -16,8 +16,9 @@ TokenTree alone(const TokenTree& punct) {
 
 TokenTree separator_after(const Opt<TokenTree>& comma) { return comma ? alone(*comma) : make_punct(','); }
 
-template <typename Part>
-TokenStream angle_list(const Generics& generics, Part part) {
+// `part` is the parameter's declaration or its name: a member pointer, not a callable,
+// so the two lists share one function.
+TokenStream angle_list(const Generics& generics, TokenStream GenericParam::*part) {
     TokenStream out;
     if (generics.params.empty()) return out;
     out.push(generics.lt_token ? alone(*generics.lt_token) : make_punct('<'));
@@ -27,7 +28,7 @@ TokenStream angle_list(const Generics& generics, Part part) {
         for (const GenericParam& param : generics.params) {
             if ((param.kind == GenericParamKind::Lifetime) != (lifetimes == 1)) continue;
             if (previous) out.push(separator_after(previous->comma));
-            out.append(part(param));
+            out.append(param.*part);
             previous = &param;
         }
     }
@@ -37,13 +38,9 @@ TokenStream angle_list(const Generics& generics, Part part) {
 
 }  // namespace
 
-TokenStream impl_generics(const Generics& generics) {
-    return angle_list(generics, [](const GenericParam& p) -> const TokenStream& { return p.declaration; });
-}
+TokenStream impl_generics(const Generics& generics) { return angle_list(generics, &GenericParam::declaration); }
 
-TokenStream type_generics(const Generics& generics) {
-    return angle_list(generics, [](const GenericParam& p) -> const TokenStream& { return p.name; });
-}
+TokenStream type_generics(const Generics& generics) { return angle_list(generics, &GenericParam::name); }
 
 TokenStream where_clause_tokens(const Opt<WhereClause>& clause) {
     TokenStream out;

@@ -149,24 +149,23 @@ bool is_float_literal(const TokenTree& tree) {
     return tree.is_literal() && number_kind(tree.text) == NumberKind::Float;
 }
 
-Result<Str> string_value(const TokenTree& literal) {
+namespace {}  // namespace
+
+const char* read_string(const TokenTree& literal, Str& value, Str& suffix) {
     if (!is_string_literal(literal)) {
         const Str& t = literal.is_literal() ? literal.text : Str();
-        const char* message = "expected string literal";
         if (t.size() > 1 && t[0] == 'b' && (t[1] == '"' || t[1] == 'r'))
-            message = "expected string literal, found byte string literal";
-        else if (t.size() > 1 && t[0] == 'c' && (t[1] == '"' || t[1] == 'r'))
-            message = "expected string literal, found C string literal";
-        return error_at(literal.span, message);
+            return "expected string literal, found byte string literal";
+        if (t.size() > 1 && t[0] == 'c' && (t[1] == '"' || t[1] == 'r'))
+            return "expected string literal, found C string literal";
+        return "expected string literal";
     }
     const Str& t = literal.text;
     std::size_t close = t.rfind('"');
-    Str value;
-    Str suffix;
     if (t[0] == '"') {
-        if (close == 0) return error_at(literal.span, "unterminated string literal");
+        if (close == 0) return "unterminated string literal";
         suffix = t.substr(close + 1);
-        if (!unescape(t.substr(1, close - 1), value)) return error_at(literal.span, "invalid escape in string literal");
+        if (!unescape(t.substr(1, close - 1), value)) return "invalid escape in string literal";
     } else {
         std::size_t hashes = 1;
         while (hashes < t.size() && t[hashes] == '#') ++hashes;
@@ -176,18 +175,19 @@ Result<Str> string_value(const TokenTree& literal) {
         // as opened it.
         if (close == Str::npos || open >= t.size() || t[open] != '"' || close <= open ||
             t.size() - close - 1 < hashes || t.substr(close + 1, hashes) != Str(hashes, '#'))
-            return error_at(literal.span, "unterminated string literal");
+            return "unterminated string literal";
         value = t.substr(open + 1, close - open - 1);
         suffix = t.substr(close + 1 + hashes);
     }
-    if (!suffix.empty()) return error_at(literal.span, "unexpected suffix `" + suffix + "` on string literal");
-    return value;
+    return nullptr;
 }
 
-Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal) {
+namespace {
+
+// An unsuffixed integer into `value`, or why it is none.
+const char* read_unsuffixed_u32(const TokenTree& literal, std::uint32_t& out) {
     const char* EXPECTED = "expected unsuffixed integer";
-    if (!literal.is_literal() || number_kind(literal.text) != NumberKind::Integer)
-        return error_at(literal.span, EXPECTED);
+    if (!literal.is_literal() || number_kind(literal.text) != NumberKind::Integer) return EXPECTED;
     const Str& t = literal.text;
     unsigned base = 10;
     std::size_t i = 0;
@@ -210,9 +210,18 @@ Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal) {
         }
     }
     // Whatever is left is a suffix (`0u8`), or a digit the base does not have.
-    if (!any_digit || i != t.size()) return error_at(literal.span, EXPECTED);
-    if (too_large) return error_at(literal.span, "number too large to fit in target type");
-    return static_cast<std::uint32_t>(value);
+    if (!any_digit || i != t.size()) return EXPECTED;
+    if (too_large) return "number too large to fit in target type";
+    out = static_cast<std::uint32_t>(value);
+    return nullptr;
+}
+
+}  // namespace
+
+Result<std::uint32_t> parse_unsuffixed_u32(const TokenTree& literal) {
+    std::uint32_t value = 0;
+    if (const char* message = read_unsuffixed_u32(literal, value)) return error_at(literal.span, message);
+    return value;
 }
 
 TokenTree new_string_literal(const Str& value, Span span) { return make_literal(quote_string(value), span); }

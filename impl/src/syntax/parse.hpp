@@ -13,30 +13,83 @@ namespace syntax {
 // A whole derive input: attributes, visibility, `struct` / `enum` / `union`, generics,
 // body. All tokens must be consumed. Nodes keep shares of the parsed stream, so they may
 // outlive the buffer `p` reads.
-Result<DeriveInput> parse_derive_input(Parser& p);
+bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err);
+inline Result<DeriveInput> parse_derive_input(Parser& p) {
+    DeriveInput input;
+    SyntaxError err;
+    if (!derive_input_into(p, input, err)) return err;
+    return input;
+}
 
-Result<Vec<Attribute>> parse_outer_attributes(Parser& p);
-Result<TokenStream> parse_visibility(Parser& p);
+// The parsers fill a node in place and return false with the error in `err`; the engine
+// calls only these. The forms that return a `Result` are inline below, for the tests and
+// tools, so that no clean build compiles them.
+//
 // `<...>` (nothing when absent) without the where clause.
-Result<Generics> parse_generics(Parser& p);
+bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
 // `where ...` up to (not including) a brace group or `;` at top level, or the end.
-Result<Opt<WhereClause>> parse_where_clause(Parser& p);
+bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
 // One where predicate, as `augment_where_clause` needs: `T: A + B`, `'a: 'b`, `for<'a> T: F<'a>`.
-Result<WherePredicate> parse_where_predicate(Parser& p);
-
-// A type, with `+` bounds where the grammar allows them (`dyn A + B`).
-Result<Type> parse_type(Parser& p);
-// A type without a trailing `+` list (`x as u32 + 1` stops before `+`).
-Result<Type> parse_type_no_bounds(Parser& p);
+bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err);
+// A type, with `+` bounds where the grammar allows them (`dyn A + B`), or without a
+// trailing `+` list (`x as u32 + 1` stops before `+`).
+bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err);
 // A path in expression position: `a::b`, `::a`, `<T as Tr>::f`, `Vec::<u8>::new`.
-Result<TokenStream> parse_expr_path(Parser& p);
+bool skip_expr_path(Parser& p, SyntaxError& err);
 // `::<...>`, the generic arguments of a method call.
-Result<TokenStream> parse_turbofish(Parser& p);
+bool skip_turbofish(Parser& p, SyntaxError& err);
+
+inline Result<Generics> parse_generics(Parser& p) {
+    Generics generics;
+    SyntaxError err;
+    if (!generics_into(p, generics, err)) return err;
+    return generics;
+}
+inline Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
+    Opt<WhereClause> clause;
+    SyntaxError err;
+    if (!where_clause_into(p, clause, err)) return err;
+    return clause;
+}
+inline Result<WherePredicate> parse_where_predicate(Parser& p) {
+    WherePredicate predicate;
+    SyntaxError err;
+    if (!where_predicate_into(p, predicate, err)) return err;
+    return predicate;
+}
+inline Result<Type> parse_type(Parser& p) {
+    Type ty;
+    SyntaxError err;
+    if (!type_into(p, ty, true, err)) return err;
+    return ty;
+}
+inline Result<Type> parse_type_no_bounds(Parser& p) {
+    Type ty;
+    SyntaxError err;
+    if (!type_into(p, ty, false, err)) return err;
+    return ty;
+}
+// The tokens the path or turbofish was read from.
+inline Result<TokenStream> parse_expr_path(Parser& p) {
+    Cursor start = p.cursor();
+    SyntaxError err;
+    if (!skip_expr_path(p, err)) return err;
+    return start.stream_until(p.cursor());
+}
+inline Result<TokenStream> parse_turbofish(Parser& p) {
+    Cursor start = p.cursor();
+    SyntaxError err;
+    if (!skip_turbofish(p, err)) return err;
+    return start.stream_until(p.cursor());
+}
 
 // Literal values.
 // The value of a string literal token (plain or raw, escapes resolved); an error spanned
 // on the token when it is not a string literal, is a byte or C string, or has a suffix.
-Result<Str> string_value(const TokenTree& literal);
+inline Result<Str> string_value(const TokenTree& literal);
+// The same as the engine reads it: null with the value in `value` and any suffix in
+// `suffix` (which makes it no value), else why it is none.
+const char* read_string(const TokenTree& literal, Str& value, Str& suffix);
 // A `"..."` or raw `r#"..."#` literal, suffixed or not (byte and C strings are not).
 bool is_string_literal(const TokenTree& tree);
 // By the literal's shape: `1`, `0x1f`, `1u8` are integers; `1.0`, `1e5`, `2f32` floats.
@@ -56,6 +109,15 @@ TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
 TokenStream where_clause_tokens(const Opt<WhereClause>& clause);
+
+inline Result<Str> string_value(const TokenTree& literal) {
+    Str value;
+    Str suffix;
+    const char* message = read_string(literal, value, suffix);
+    if (!message && suffix.empty()) return value;
+    if (message) return error_at(literal.span, message);
+    return error_at(literal.span, "unexpected suffix `" + suffix + "` on string literal");
+}
 
 }  // namespace syntax
 }  // namespace faultline

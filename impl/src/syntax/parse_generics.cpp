@@ -6,146 +6,134 @@
 namespace faultline {
 namespace syntax {
 
-using detail::expected;
+using detail::fail_expected;
 
 namespace {
 
-Status status(bool ok, SyntaxError& err) {
-    if (ok) return success();
-    return faultline::move(err);
-}
-
 // The default of a const parameter: a literal, a block, or a path naming a constant.
-Status parse_const_default(Parser& p) {
-    SyntaxError err;
-    if (detail::peek_const_value(p)) return status(detail::parse_const_value(p, err), err);
+bool parse_const_default(Parser& p, SyntaxError& err) {
+    if (detail::peek_const_value(p)) return detail::parse_const_value(p, err);
     const TokenTree* ident = p.peek_ident();
     if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident))) {
         Path path;
-        return status(detail::parse_path_into(p, path, false, 0, err), err);
+        return detail::parse_path_into(p, path, false, 0, err);
     }
-    return expected(p, {"literal", "`{`", "path"});
+    return fail_expected(err, p, {"literal", "`{`", "path"});
 }
 
-Status parse_type_bounds(Parser& p) {
+bool parse_type_bounds(Parser& p, SyntaxError& err) {
     Vec<TypeBound> bounds;
-    SyntaxError err;
-    return status(detail::parse_bounds(p, bounds, true, 0, err), err);
+    return detail::parse_bounds(p, bounds, true, 0, err);
 }
 
-Status parse_generic_param(Parser& p, GenericParam& param) {
+bool parse_type_to_skip(Parser& p, SyntaxError& err) {
+    Type ty;
+    return detail::parse_type_into(p, ty, true, 0, err);
+}
+
+// `: bounds` after a lifetime or type parameter's name, kept as written.
+bool parse_param_bounds(Parser& p, GenericParam& param, bool lifetime, SyntaxError& err) {
+    if (!p.take_punct(':')) return true;
+    Cursor bounds = p.cursor();
+    if (lifetime)
+        detail::parse_lifetime_bounds(p);
+    else if (!parse_type_bounds(p, err))
+        return false;
+    bounds.stream_into(p.cursor(), param.bounds);
+    return true;
+}
+
+bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     Cursor start = p.cursor();
     Span first = detail::next_span(p);
-    FAULTLINE_TRY(param.attrs, parse_outer_attributes(p));
+    if (!outer_attributes_into(p, param.attrs, err)) return false;
     Cursor name_start = p.cursor();
+    bool is_const = false;
     if (p.peek_lifetime()) {
         param.kind = GenericParamKind::Lifetime;
         param.ident = *p.take_lifetime();
-        param.name = name_start.stream_until(p.cursor());
-        if (p.take_punct(':')) {
-            Cursor bounds = p.cursor();
-            detail::parse_lifetime_bounds(p);
-            param.bounds = bounds.stream_until(p.cursor());
-        }
-        param.declaration = start.stream_until(p.cursor());
+        name_start.stream_into(p.cursor(), param.name);
+        parse_param_bounds(p, param, true, err);
     } else if (p.peek_keyword("const")) {
+        is_const = true;
         param.kind = GenericParamKind::Const;
         p.take_ident();
         name_start = p.cursor();
-        const TokenTree* ident = p.peek_ident();
-        if (!ident || !is_ordinary_ident(*ident)) return expected(p, {"identifier"});
-        param.ident = *p.take_ident();
-        param.name = name_start.stream_until(p.cursor());
-        FAULTLINE_TRY_STATUS(p.expect_punct(':', "`:`"));
-        FAULTLINE_TRY(param.const_type, parse_type(p));
-        param.declaration = start.stream_until(p.cursor());
-        if (p.take_punct('=')) {
-            Cursor value = p.cursor();
-            FAULTLINE_TRY_STATUS(parse_const_default(p));
-            param.default_value = value.stream_until(p.cursor());
-        }
+        if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
+        name_start.stream_into(p.cursor(), param.name);
+        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!detail::parse_type_at(p, param.const_type, true, 0, err)) return false;
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();
-        param.name = name_start.stream_until(p.cursor());
-        if (p.take_punct(':')) {
-            Cursor bounds = p.cursor();
-            FAULTLINE_TRY_STATUS(parse_type_bounds(p));
-            param.bounds = bounds.stream_until(p.cursor());
-        }
-        param.declaration = start.stream_until(p.cursor());
-        if (p.take_punct('=')) {
-            Cursor value = p.cursor();
-            FAULTLINE_TRY_STATUS(parse_type(p));
-            param.default_value = value.stream_until(p.cursor());
-        }
+        name_start.stream_into(p.cursor(), param.name);
+        if (!parse_param_bounds(p, param, false, err)) return false;
     } else {
-        return expected(p, {"lifetime", "identifier", "`const`", "`>`"});
+        return fail_expected(err, p, {"lifetime", "identifier", "`const`", "`>`"});
+    }
+    start.stream_into(p.cursor(), param.declaration);
+    if (param.kind != GenericParamKind::Lifetime && p.take_punct('=')) {
+        Cursor value = p.cursor();
+        if (!(is_const ? parse_const_default(p, err) : parse_type_to_skip(p, err))) return false;
+        value.stream_into(p.cursor(), param.default_value);
     }
     param.span = NodeSpan{first, p.prev_span()};
-    return success();
-}
-
-Status parse_predicate_into(Parser& p, WherePredicate& predicate) {
-    Cursor start = p.cursor();
-    if (p.take_lifetime()) {
-        FAULTLINE_TRY_STATUS(p.expect_punct(':', "`:`"));
-        detail::parse_lifetime_bounds(p);
-    } else {
-        SyntaxError err;
-        if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return err;
-        FAULTLINE_TRY_STATUS(parse_type(p));
-        FAULTLINE_TRY_STATUS(p.expect_punct(':', "`:`"));
-        FAULTLINE_TRY_STATUS(parse_type_bounds(p));
-    }
-    predicate.tokens = start.stream_until(p.cursor());
-    return success();
+    return true;
 }
 
 }  // namespace
 
-Result<Generics> parse_generics(Parser& p) {
-    Generics generics;
+bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err) {
+    Cursor start = p.cursor();
+    if (p.take_lifetime()) {
+        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        detail::parse_lifetime_bounds(p);
+    } else {
+        if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
+        if (!parse_type_to_skip(p, err)) return false;
+        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!parse_type_bounds(p, err)) return false;
+    }
+    start.stream_into(p.cursor(), predicate.tokens);
+    return true;
+}
+
+bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
     const TokenTree* lt = p.take_punct('<');
-    if (!lt) return generics;
+    if (!lt) return true;
     generics.lt_token = *lt;
     for (;;) {
         if (const TokenTree* gt = p.take_punct('>')) {
             generics.gt_token = *gt;
-            return generics;
+            return true;
         }
         generics.params.emplace_back();
-        FAULTLINE_TRY_STATUS(parse_generic_param(p, generics.params.back()));
+        if (!parse_generic_param(p, generics.params.back(), err)) return false;
         if (const TokenTree* gt = p.take_punct('>')) {
             generics.gt_token = *gt;
-            return generics;
+            return true;
         }
         const TokenTree* comma = p.take_punct(',');
-        if (!comma) return expected(p, {"`,`", "`>`"});
+        if (!comma) return fail_expected(err, p, {"`,`", "`>`"});
         generics.params.back().comma = *comma;
     }
 }
 
-Result<WherePredicate> parse_where_predicate(Parser& p) {
-    WherePredicate predicate;
-    FAULTLINE_TRY_STATUS(parse_predicate_into(p, predicate));
-    return predicate;
-}
-
-Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
+bool where_clause_into(Parser& p, Opt<WhereClause>& out, SyntaxError& err) {
+    out.reset();
     const TokenTree* where = p.take_keyword("where");
-    if (!where) return Opt<WhereClause>();
-    WhereClause clause;
+    if (!where) return true;
+    WhereClause& clause = out.emplace();
     clause.where_token = *where;
     while (!p.is_empty() && !p.peek_group(Delimiter::Brace) && !p.peek_punct(';')) {
         clause.predicates.emplace_back();
-        FAULTLINE_TRY_STATUS(parse_predicate_into(p, clause.predicates.back()));
+        if (!where_predicate_into(p, clause.predicates.back(), err)) return false;
         const TokenTree* comma = p.take_punct(',');
         clause.trailing_comma = comma != nullptr;
         if (!comma) break;
         clause.predicates.back().comma = *comma;
     }
-    return Opt<WhereClause>(faultline::move(clause));
+    return true;
 }
 
 }  // namespace syntax

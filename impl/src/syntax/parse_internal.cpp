@@ -11,6 +11,23 @@ SyntaxError expected(const Parser& p, std::initializer_list<const char*> what) {
     return l.error();
 }
 
+bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what) {
+    err = expected(p, what);
+    return false;
+}
+
+bool fail_at(SyntaxError& err, const Parser& p, const char* message) {
+    err = p.error(message);
+    return false;
+}
+
+bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err) {
+    const TokenTree* ident = p.peek_ident();
+    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, {"identifier"});
+    out = *p.take_ident();
+    return true;
+}
+
 bool is_path_segment_ident(const TokenTree& t) {
     if (!t.is_ident()) return false;
     if (is_ordinary_ident(t)) return true;

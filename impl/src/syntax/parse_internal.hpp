@@ -6,6 +6,7 @@
 
 #include "syntax/core.hpp"
 #include "syntax/cursor.hpp"
+#include "syntax/parse.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"
@@ -49,9 +50,17 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
     err = faultline::move(e);
     return false;
 }
+// `expected(p, what)` or `p.error(message)` into `err`, out of line: the parser reports
+// errors at dozens of places, and each inlined error is code to compile.
+bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
+bool fail_at(SyntaxError& err, const Parser& p, const char* message);
+// An identifier that is no keyword, into `out`; "expected identifier" otherwise.
+bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 
 // The node's tokens fill in as it is parsed, nested types in place (no copying them up).
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
+// A new type node in `slot`, parsed in place: one copy of what a dozen places do.
+bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err);
 // `a::b<C>::d`, `::a`, with angle-bracketed arguments (`<` or `::<` in a type, only `::<`
 // in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`).
 bool parse_path_into(Parser& p, Path& path, bool expr_style, int depth, SyntaxError& err);
@@ -71,5 +80,12 @@ bool peek_const_value(const Parser& p);
 bool parse_const_value(Parser& p, SyntaxError& err);
 
 }  // namespace detail
+
+// The item parsers in the same style, filling the node in place (more in parse.hpp).
+bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
+bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err);
+// A type without a trailing `+` list, stepped over.
+bool skip_type_no_bounds(Parser& p, SyntaxError& err);
+
 }  // namespace syntax
 }  // namespace faultline

@@ -6,18 +6,19 @@
 namespace faultline {
 namespace syntax {
 
-using detail::expected;
+using detail::fail_at;
+using detail::fail_expected;
 using detail::next_span;
 
 namespace {
 
-Status parse_attribute(Parser& p, Attribute& attr) {
+bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     Cursor start = p.cursor();
     Span first = next_span(p);
     p.take_punct('#');
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Bracket, &in)) return expected(p, {"`[`"});
-    attr.tokens = start.stream_until(p.cursor());
+    if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, {"`[`"});
+    start.stream_into(p.cursor(), attr.tokens);
     attr.span = NodeSpan{first, p.prev_span()};
 
     // Attribute paths are plain module paths, and any word may be a segment
@@ -26,7 +27,7 @@ Status parse_attribute(Parser& p, Attribute& attr) {
     attr.leading_colon = in.take_puncts("::");
     for (;;) {
         const TokenTree* ident = in.take_ident();
-        if (!ident) return expected(in, {"identifier"});
+        if (!ident) return fail_expected(err, in, {"identifier"});
         attr.path.push_back(*ident);
         if (!in.take_puncts("::")) break;
     }
@@ -36,38 +37,40 @@ Status parse_attribute(Parser& p, Attribute& attr) {
 
     if (in.is_empty()) {
         attr.meta = MetaKind::Path;
-        return success();
+        return true;
     }
     if (const TokenTree* eq = in.take_punct('=')) {
         attr.meta = MetaKind::NameValue;
         attr.eq_span = eq->span;
-        if (in.is_empty()) return expected(in, {"expression"});
+        if (in.is_empty()) return fail_expected(err, in, {"expression"});
         attr.value = in.take_rest();
-        return success();
+        return true;
     }
     const TokenTree* list = in.take_group(Delimiter::Parenthesis);
     if (!list) list = in.take_group(Delimiter::Bracket);
     if (!list) list = in.take_group(Delimiter::Brace);
-    if (!list) return expected(in, {"`::`", "`=`", "`(`", "`]`"});
+    if (!list) return fail_expected(err, in, {"`::`", "`=`", "`(`", "`]`"});
     attr.meta = MetaKind::List;
     attr.list = *list;
-    if (!in.is_empty()) return in.error("unexpected token in attribute");
-    return success();
+    if (!in.is_empty()) return fail_at(err, in, "unexpected token in attribute");
+    return true;
 }
 
 // Enum discriminants are expressions up to the next `,`; the commas of a turbofish or of
 // a qualified path (`<T as Tr<A, B>>::X`) belong to it.
-Result<TokenStream> parse_discriminant(Parser& p) {
+bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
     Cursor start = p.cursor();
     bool operand_may_start = true;
     while (!p.is_empty() && !p.peek_punct(',')) {
         if (p.peek_puncts("::") && p.peek_punct('<', 2)) {
-            FAULTLINE_TRY_STATUS(parse_turbofish(p));
+            PathSegment scratch;
+            if (!detail::parse_angle_args(p, scratch, 0, err)) return false;
             operand_may_start = false;
             continue;
         }
         if (operand_may_start && p.peek_punct('<')) {
-            FAULTLINE_TRY_STATUS(parse_expr_path(p));
+            Type scratch;
+            if (!detail::parse_qualified_path(p, scratch, true, 0, err)) return false;
             operand_may_start = false;
             continue;
         }
@@ -75,140 +78,125 @@ Result<TokenStream> parse_discriminant(Parser& p) {
         // After an operator an operand may start; not inside one such as `<<`.
         operand_may_start = t->is_punct() && t->ch != '\'' && t->spacing == Spacing::Alone;
     }
-    TokenStream tokens = start.stream_until(p.cursor());
-    if (tokens.empty()) return expected(p, {"expression"});
-    return tokens;
-}
-
-Status parse_field_type(Parser& p, Field& field) {
-    SyntaxError err;
-    if (!detail::parse_type_into(p, field.ty, true, 0, err)) return err;
-    return success();
+    start.stream_into(p.cursor(), out);
+    if (out.empty()) return fail_expected(err, p, {"expression"});
+    return true;
 }
 
 // `name: Type, ...` in braces, or `Type, ...` in parentheses.
-Status parse_fields(Parser& in, Fields& fields, FieldsKind kind) {
+bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err) {
     fields.kind = kind;
     while (!in.is_empty()) {
         fields.fields.emplace_back();
         Field& field = fields.fields.back();
         Span first = next_span(in);
-        FAULTLINE_TRY(field.attrs, parse_outer_attributes(in));
-        FAULTLINE_TRY(field.vis, parse_visibility(in));
+        if (!outer_attributes_into(in, field.attrs, err) || !visibility_into(in, field.vis, err)) return false;
         if (kind == FieldsKind::Named) {
-            const TokenTree* ident = in.peek_ident();
-            if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
-            field.ident = *in.take_ident();
-            FAULTLINE_TRY_STATUS(in.expect_punct(':', "`:`"));
+            if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
+            if (!in.take_punct(':')) return fail_expected(err, in, {"`:`"});
         }
-        FAULTLINE_TRY_STATUS(parse_field_type(in, field));
+        if (!detail::parse_type_into(in, field.ty, true, 0, err)) return false;
         field.span = NodeSpan{first, in.prev_span()};
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return expected(in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
-    return success();
+    return true;
 }
 
-Status parse_named_fields(Parser& in, Fields& fields) { return parse_fields(in, fields, FieldsKind::Named); }
-Status parse_tuple_fields(Parser& in, Fields& fields) { return parse_fields(in, fields, FieldsKind::Unnamed); }
+bool parse_named_fields(Parser& in, Fields& fields, SyntaxError& err) {
+    return parse_fields(in, fields, FieldsKind::Named, err);
+}
+bool parse_tuple_fields(Parser& in, Fields& fields, SyntaxError& err) {
+    return parse_fields(in, fields, FieldsKind::Unnamed, err);
+}
 
-Status parse_variant(Parser& in, Variant& variant) {
+bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     Span first = next_span(in);
-    FAULTLINE_TRY(variant.attrs, parse_outer_attributes(in));
+    if (!outer_attributes_into(in, variant.attrs, err)) return false;
     // The grammar lets a visibility stand here (the compiler rejects it later).
-    FAULTLINE_TRY_STATUS(parse_visibility(in));
-    const TokenTree* ident = in.peek_ident();
-    if (!ident || !is_ordinary_ident(*ident)) return expected(in, {"identifier"});
-    variant.ident = *in.take_ident();
+    TokenStream vis;
+    if (!visibility_into(in, vis, err)) return false;
+    if (!detail::take_ordinary_ident(in, variant.ident, err)) return false;
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
-        FAULTLINE_TRY_STATUS(parse_named_fields(body, variant.fields));
+        if (!parse_named_fields(body, variant.fields, err)) return false;
     } else if (in.take_group(Delimiter::Parenthesis, &body)) {
-        FAULTLINE_TRY_STATUS(parse_tuple_fields(body, variant.fields));
+        if (!parse_tuple_fields(body, variant.fields, err)) return false;
     }
     if (const TokenTree* eq = in.take_punct('=')) {
         variant.eq_span = eq->span;
-        FAULTLINE_TRY(variant.discriminant, parse_discriminant(in));
+        if (!parse_discriminant(in, variant.discriminant, err)) return false;
     }
     variant.span = NodeSpan{first, in.prev_span()};
-    return success();
+    return true;
 }
 
-Status parse_variants(Parser& in, Vec<Variant>& variants) {
+bool parse_variants(Parser& in, Vec<Variant>& variants, SyntaxError& err) {
     while (!in.is_empty()) {
         variants.emplace_back();
-        FAULTLINE_TRY_STATUS(parse_variant(in, variants.back()));
+        if (!parse_variant(in, variants.back(), err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return expected(in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
-    return success();
+    return true;
 }
 
-// What may follow once the generics and an optional where clause have been read.
-SyntaxError expected_body(const Parser& p, const DeriveInput& input, bool tuple_allowed) {
+// What may follow once the generics and an optional where clause have been read: `tail`
+// after a tuple struct's fields, else the body.
+FL_NOINLINE bool fail_expected_body(SyntaxError& err, const Parser& p, const DeriveInput& input, bool tuple_allowed,
+                                    bool tail) {
     Lookahead l = p.lookahead();
     const auto& where = input.generics.where_clause;
-    if (!input.generics.lt_token && !where) l.peek(false, "`<`");
+    if (!tail && !input.generics.lt_token && !where) l.peek(false, "`<`");
     if (!where) l.peek(false, "`where`");
     if (where && !where->predicates.empty() && !where->trailing_comma) l.peek(false, "`,`");
-    l.peek(false, "`{`");
+    if (!tail) l.peek(false, "`{`");
     if (tuple_allowed && !where) l.peek(false, "`(`");
     if (input.kind == DataKind::Struct) l.peek(false, "`;`");
-    return l.error();
+    err = l.error();
+    return false;
 }
 
-Status parse_struct_body(Parser& p, DeriveInput& input) {
-    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
+bool parse_struct_body(Parser& p, DeriveInput& input, SyntaxError& err) {
+    if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     Parser body(Cursor{});
-    if (p.take_group(Delimiter::Brace, &body)) return parse_named_fields(body, input.fields);
-    if (p.take_punct(';')) return success();
+    if (p.take_group(Delimiter::Brace, &body)) return parse_named_fields(body, input.fields, err);
+    if (p.take_punct(';')) return true;
     if (input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
-        return expected_body(p, input, true);
-    FAULTLINE_TRY_STATUS(parse_tuple_fields(body, input.fields));
+        return fail_expected_body(err, p, input, true, false);
+    if (!parse_tuple_fields(body, input.fields, err)) return false;
     // A tuple struct's where clause follows its fields.
-    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
-    if (p.take_punct(';')) return success();
-    Lookahead l = p.lookahead();
-    const auto& where = input.generics.where_clause;
-    if (!where) l.peek(false, "`where`");
-    if (where && !where->predicates.empty() && !where->trailing_comma) l.peek(false, "`,`");
-    l.peek(false, "`;`");
-    return l.error();
+    if (!where_clause_into(p, input.generics.where_clause, err)) return false;
+    if (p.take_punct(';')) return true;
+    return fail_expected_body(err, p, input, false, true);
 }
 
-Status parse_enum_body(Parser& p, DeriveInput& input) {
-    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
+bool parse_braced_body(Parser& p, DeriveInput& input, SyntaxError& err) {
+    if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     Parser body(Cursor{});
-    if (!p.take_group(Delimiter::Brace, &body)) return expected_body(p, input, false);
-    return parse_variants(body, input.variants);
-}
-
-Status parse_union_body(Parser& p, DeriveInput& input) {
-    FAULTLINE_TRY(input.generics.where_clause, parse_where_clause(p));
-    Parser body(Cursor{});
-    if (!p.take_group(Delimiter::Brace, &body)) return expected_body(p, input, false);
-    return parse_named_fields(body, input.fields);
+    if (!p.take_group(Delimiter::Brace, &body)) return fail_expected_body(err, p, input, false, false);
+    if (input.kind == DataKind::Enum) return parse_variants(body, input.variants, err);
+    return parse_named_fields(body, input.fields, err);
 }
 
 }  // namespace
 
-Result<Vec<Attribute>> parse_outer_attributes(Parser& p) {
-    Vec<Attribute> attrs;
+bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
     while (p.peek_punct('#')) {
         if (p.peek_punct('!', 1)) {
             Parser fork = p;
             fork.take_punct('#');
-            return fork.error("an inner attribute is not permitted in this context");
+            return fail_at(err, fork, "an inner attribute is not permitted in this context");
         }
         attrs.emplace_back();
-        FAULTLINE_TRY_STATUS(parse_attribute(p, attrs.back()));
+        if (!parse_attribute(p, attrs.back(), err)) return false;
     }
-    return attrs;
+    return true;
 }
 
-Result<TokenStream> parse_visibility(Parser& p) {
+bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
     Cursor start = p.cursor();
-    if (!p.take_keyword("pub")) return TokenStream();
+    if (!p.take_keyword("pub")) return true;
     // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`; any other parenthesis
     // after `pub` is not part of it (`struct S(pub (A, B));`).
     Parser fork = p;
@@ -216,22 +204,20 @@ Result<TokenStream> parse_visibility(Parser& p) {
     if (fork.take_group(Delimiter::Parenthesis, &in)) {
         if (in.take_keyword("in")) {
             Path path;
-            SyntaxError err;
-            if (!detail::parse_path_into(in, path, true, 0, err)) return err;
-            if (!in.is_empty()) return expected(in, {"`)`"});
+            if (!detail::parse_path_into(in, path, true, 0, err)) return false;
+            if (!in.is_empty()) return fail_expected(err, in, {"`)`"});
             p.advance_to(fork);
         } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) && in.is_empty()) {
             p.advance_to(fork);
         }
     }
-    return start.stream_until(p.cursor());
+    start.stream_into(p.cursor(), vis);
+    return true;
 }
 
-Result<DeriveInput> parse_derive_input(Parser& p) {
-    DeriveInput input;
+bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
     Span first = next_span(p);
-    FAULTLINE_TRY(input.attrs, parse_outer_attributes(p));
-    FAULTLINE_TRY(input.vis, parse_visibility(p));
+    if (!outer_attributes_into(p, input.attrs, err) || !visibility_into(p, input.vis, err)) return false;
     Lookahead l = p.lookahead();
     if (l.peek(p.peek_keyword("struct"), "`struct`")) {
         input.kind = DataKind::Struct;
@@ -240,27 +226,17 @@ Result<DeriveInput> parse_derive_input(Parser& p) {
     } else if (l.peek(p.peek_keyword("union") && p.peek_ident(1), "`union`")) {
         input.kind = DataKind::Union;
     } else {
-        return l.error();
+        err = l.error();
+        return false;
     }
     input.keyword = *p.take_ident();
-    const TokenTree* ident = p.peek_ident();
-    if (!ident || !is_ordinary_ident(*ident)) return expected(p, {"identifier"});
-    input.ident = *p.take_ident();
-    FAULTLINE_TRY(input.generics, parse_generics(p));
-    switch (input.kind) {
-        case DataKind::Struct:
-            FAULTLINE_TRY_STATUS(parse_struct_body(p, input));
-            break;
-        case DataKind::Enum:
-            FAULTLINE_TRY_STATUS(parse_enum_body(p, input));
-            break;
-        case DataKind::Union:
-            FAULTLINE_TRY_STATUS(parse_union_body(p, input));
-            break;
-    }
+    if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
+    if (!generics_into(p, input.generics, err)) return false;
+    bool ok = input.kind == DataKind::Struct ? parse_struct_body(p, input, err) : parse_braced_body(p, input, err);
+    if (!ok) return false;
     input.span = NodeSpan{first, p.prev_span()};
-    if (!p.is_empty()) return p.error("unexpected token after the item");
-    return input;
+    if (!p.is_empty()) return fail_at(err, p, "unexpected token after the item");
+    return true;
 }
 
 }  // namespace syntax

@@ -32,18 +32,12 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment& seg, int depth, Syntax
     p.take_group(Delimiter::Parenthesis, &in);
     seg.args_kind = PathArgsKind::Paren;
     while (!in.is_empty()) {
-        auto ty = make_rc<Type>();
-        seg.inputs.push_back(ty);
-        if (!parse_type_into(in, *ty, true, depth, err)) return false;
+        if (!parse_type_at(in, seg.inputs.emplace_back(), true, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
-    if (p.take_puncts("->")) {
-        auto out = make_rc<Type>();
-        seg.output = out;
-        if (!parse_type_into(p, *out, false, depth, err)) return false;
-    }
-    seg.args_tokens = start.slice_until(p.cursor());
+    if (p.take_puncts("->") && !parse_type_at(p, seg.output, false, depth, err)) return false;
+    start.slice_into(p.cursor(), seg.args_tokens);
     return true;
 }
 
@@ -53,13 +47,11 @@ FL_NOINLINE bool parse_assoc_value(Parser& p, GenericArg& arg, int depth, Syntax
         Cursor start = p.cursor();
         if (!parse_const_value(p, err)) return false;
         arg.kind = GenericArgKind::AssocConst;
-        arg.value = start.slice_until(p.cursor());
+        start.slice_into(p.cursor(), arg.value);
         return true;
     }
     arg.kind = GenericArgKind::AssocType;
-    auto ty = make_rc<Type>();
-    arg.type = ty;
-    return parse_type_into(p, *ty, true, depth, err);
+    return parse_type_at(p, arg.type, true, depth, err);
 }
 
 // After `Name:`.
@@ -67,7 +59,7 @@ FL_NOINLINE bool parse_constraint(Parser& p, GenericArg& arg, int depth, SyntaxE
     arg.kind = GenericArgKind::Constraint;
     Cursor start = p.cursor();
     if (!parse_bounds(p, arg.bounds, true, depth, err)) return false;
-    arg.value = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), arg.value);
     return true;
 }
 
@@ -99,7 +91,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
     } else if (peek_const_value(p)) {
         arg.kind = GenericArgKind::Const;
         ok = parse_const_value(p, err);
-        arg.value = start.slice_until(p.cursor());
+        start.slice_into(p.cursor(), arg.value);
     } else if (p.peek_ident() && (peek_punct_alone(p, '=', '=', 1) || peek_punct_alone(p, ':', ':', 1))) {
         arg.ident = *p.take_ident();
         ok = parse_binding(p, arg, depth, err);
@@ -111,7 +103,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
         if (ok && take_gat_name(p, arg, *ty)) ok = parse_binding(p, arg, depth, err);
     }
     if (!ok) return false;
-    arg.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), arg.tokens);
     return true;
 }
 
@@ -120,7 +112,7 @@ bool parse_generic_arg(Parser& p, GenericArg& arg, int depth, SyntaxError& err) 
 bool parse_segments(Parser& p, Path& path, bool expr_style, int depth, SyntaxError& err) {
     for (;;) {
         const TokenTree* ident = p.peek_ident();
-        if (!ident || !is_path_segment_ident(*ident)) return fail(err, expected(p, {"identifier"}));
+        if (!ident || !is_path_segment_ident(*ident)) return fail_expected(err, p, {"identifier"});
         path.segments.emplace_back();
         PathSegment& seg = path.segments.back();
         seg.ident = *p.take_ident();
@@ -140,10 +132,8 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type& ty, int depth, SyntaxError& e
     Parser in(Cursor{});
     p.take_any_group(&in);
     ty.kind = TypeKind::Group;
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
-    if (!parse_type_into(in, *elem, true, depth, err)) return false;
-    if (!in.is_empty()) return fail(err, in.error("unexpected token"));
+    if (!parse_type_at(in, ty.elem, true, depth, err)) return false;
+    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     return true;
 }
 
@@ -174,7 +164,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
         ty.elems.push_back(elem);
         if (!parse_type_into(in, *elem, true, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
         comma = true;
     }
     if (comma || ty.elems.size() != 1) return true;  // `()`, `(T,)`, `(A, B)`
@@ -189,13 +179,11 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type& ty, bool allow_plus, int dept
 FL_NOINLINE bool parse_bracket_type(Parser& p, Type& ty, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_group(Delimiter::Bracket, &in);
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
     ty.kind = TypeKind::Slice;
-    if (!parse_type_into(in, *elem, true, depth, err)) return false;
+    if (!parse_type_at(in, ty.elem, true, depth, err)) return false;
     if (in.is_empty()) return true;
-    if (!in.take_punct(';')) return fail(err, expected(in, {"`;`", "`]`"}));
-    if (in.is_empty()) return fail(err, expected(in, {"array length"}));
+    if (!in.take_punct(';')) return fail_expected(err, in, {"`;`", "`]`"});
+    if (in.is_empty()) return fail_expected(err, in, {"array length"});
     ty.kind = TypeKind::Array;
     ty.len = in.take_rest();
     return true;
@@ -209,9 +197,7 @@ FL_NOINLINE bool parse_reference_type(Parser& p, Type& ty, int depth, SyntaxErro
         ty.lifetime = lt->text;
     }
     ty.mutable_ = p.take_keyword("mut") != nullptr;
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
-    return parse_type_into(p, *elem, false, depth, err);
+    return parse_type_at(p, ty.elem, false, depth, err);
 }
 
 FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err) {
@@ -220,17 +206,15 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type& ty, int depth, SyntaxError& err
     if (p.take_keyword("mut")) {
         ty.mutable_ = true;
     } else if (!p.take_keyword("const")) {
-        return fail(err, expected(p, {"`const`", "`mut`"}));
+        return fail_expected(err, p, {"`const`", "`mut`"});
     }
-    auto elem = make_rc<Type>();
-    ty.elem = elem;
-    return parse_type_into(p, *elem, false, depth, err);
+    return parse_type_at(p, ty.elem, false, depth, err);
 }
 
 // One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
 FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxError& err) {
-    Result<Vec<Attribute>> attrs = parse_outer_attributes(in);
-    if (!attrs.ok()) return fail(err, faultline::move(attrs).error());
+    Vec<Attribute> attrs;
+    if (!outer_attributes_into(in, attrs, err)) return false;
     const TokenTree* name = in.peek_ident();
     if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
         in.take_ident();
@@ -240,9 +224,7 @@ FL_NOINLINE bool parse_bare_fn_param(Parser& in, Type& ty, int depth, SyntaxErro
         ty.variadic = true;
         return true;
     }
-    auto arg = make_rc<Type>();
-    ty.inputs.push_back(arg);
-    return parse_type_into(in, *arg, true, depth, err);
+    return parse_type_at(in, ty.inputs.emplace_back(), true, depth, err);
 }
 
 // After an optional `for<...>`: `unsafe extern "C" fn(a: A, ...) -> R`.
@@ -250,18 +232,16 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type& ty, int depth, SyntaxError& err)
     ty.kind = TypeKind::BareFn;
     p.take_keyword("unsafe");
     if (p.take_keyword("extern") && p.peek_literal()) p.take_literal();
-    if (!p.take_keyword("fn")) return fail(err, expected(p, {"`fn`"}));
+    if (!p.take_keyword("fn")) return fail_expected(err, p, {"`fn`"});
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail(err, expected(p, {"`(`"}));
+    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, {"`(`"});
     while (!in.is_empty()) {
         if (!parse_bare_fn_param(in, ty, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail(err, expected(in, {"`,`"}));
+        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
     }
     if (!p.take_puncts("->")) return true;
-    auto out = make_rc<Type>();
-    ty.output = out;
-    return parse_type_into(p, *out, false, depth, err);
+    return parse_type_at(p, ty.output, false, depth, err);
 }
 
 bool peek_bare_fn_start(const Parser& p) {
@@ -285,7 +265,7 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type& ty, bool allow_plus, int de
     const TokenTree* keyword = p.take_ident();
     ty.kind = kind;
     if (!parse_bounds(p, ty.bounds, allow_plus, depth, err)) return false;
-    if (ty.bounds.empty()) return fail(err, expected(p, {"trait bound"}));
+    if (ty.bounds.empty()) return fail_expected(err, p, {"trait bound"});
     for (const TypeBound& b : ty.bounds)
         if (b.kind == BoundKind::Trait) return true;
     const char* message = kind == TypeKind::ImplTrait ? "at least one trait must be specified"
@@ -311,7 +291,7 @@ bool parse_path_type(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
     Cursor start = p.cursor();
     ty.path.leading_colon = p.take_puncts("::");
     if (!parse_segments(p, ty.path, false, depth, err)) return false;
-    ty.path.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), ty.path.tokens);
     if (take_macro_args(p, ty)) return true;
     if (allow_plus && p.peek_punct('+')) return parse_bare_trait_object(p, ty, ty, false, ty.path.tokens, depth, err);
     return true;
@@ -319,7 +299,7 @@ bool parse_path_type(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
 
 bool parse_type_kind(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
     const TokenTree* next = p.peek_tree();
-    if (!next) return fail(err, expected(p, {"type"}));
+    if (!next) return fail_expected(err, p, {"type"});
     if (next->is_group() && next->delim == Delimiter::None) return parse_group_type(p, ty, depth, err);
     if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_type(p, ty, allow_plus, depth, err);
     if (p.peek_group(Delimiter::Bracket)) return parse_bracket_type(p, ty, depth, err);
@@ -332,7 +312,7 @@ bool parse_type_kind(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
         return true;
     }
     const TokenTree* ident = p.peek_ident();
-    if (!ident) return fail(err, expected(p, {"type"}));
+    if (!ident) return fail_expected(err, p, {"type"});
     if (ident->is_ident("_")) {
         p.take_ident();
         ty.kind = TypeKind::Infer;
@@ -344,7 +324,7 @@ bool parse_type_kind(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
         return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::TraitObject, err);
     if (ident->is_ident("impl")) return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::ImplTrait, err);
     if (is_path_segment_ident(*ident)) return parse_path_type(p, ty, allow_plus, depth, err);
-    return fail(err, expected(p, {"type"}));
+    return fail_expected(err, p, {"type"});
 }
 
 // ------------------------------------------------------------------ bounds
@@ -354,8 +334,8 @@ FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
     p.take_ident();
     p.take_punct('<');
     while (!p.take_punct('>')) {
-        if (!p.take_lifetime() && !p.take_ident()) return fail(err, expected(p, {"lifetime", "identifier"}));
-        if (!p.peek_punct('>') && !p.take_punct(',')) return fail(err, expected(p, {"`,`", "`>`"}));
+        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, {"lifetime", "identifier"});
+        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
     return true;
 }
@@ -384,13 +364,13 @@ FL_NOINLINE bool parse_paren_bound(Parser& p, TypeBound& bound, int depth, Synta
     Parser in(Cursor{});
     p.take_group(Delimiter::Parenthesis, &in);
     if (!parse_bound(in, bound, depth + 1, err)) return false;
-    if (!in.is_empty()) return fail(err, in.error("unexpected token"));
+    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     bound.parenthesized = true;
     return true;
 }
 
 bool parse_bound(Parser& p, TypeBound& bound, int depth, SyntaxError& err) {
-    if (depth >= MAX_DEPTH) return fail(err, p.error(TOO_DEEP));
+    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
     Cursor start = p.cursor();
     bool ok = true;
     if (const TokenTree* lt = p.take_lifetime()) {
@@ -405,7 +385,7 @@ bool parse_bound(Parser& p, TypeBound& bound, int depth, SyntaxError& err) {
         ok = parse_bound_modifiers(p, bound, err) && parse_path_into(p, bound.path, false, depth + 1, err);
     }
     if (!ok) return false;
-    bound.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), bound.tokens);
     return true;
 }
 
@@ -421,12 +401,18 @@ bool peek_bound_start(const Parser& p) {
 
 }  // namespace
 
+bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err) {
+    Rc<Type> ty = make_rc<Type>();
+    slot = ty;
+    return parse_type_into(p, *ty, allow_plus, depth, err);
+}
+
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
-    if (depth >= MAX_DEPTH) return fail(err, p.error(TOO_DEEP));
+    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
     Cursor start = p.cursor();
     Span first = next_span(p);
     if (!parse_type_kind(p, ty, allow_plus, depth + 1, err)) return false;
-    ty.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), ty.tokens);
     ty.span = NodeSpan{first, p.prev_span()};
     return true;
 }
@@ -434,15 +420,15 @@ bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxErro
 bool parse_angle_args(Parser& p, PathSegment& seg, int depth, SyntaxError& err) {
     Cursor start = p.cursor();
     p.take_puncts("::");
-    if (!p.take_punct('<')) return fail(err, expected(p, {"`<`"}));
+    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
     seg.args_kind = PathArgsKind::Angle;
     while (!p.take_punct('>')) {
         seg.args.emplace_back();
         if (!parse_generic_arg(p, seg.args.back(), depth, err)) return false;
         if (p.take_punct('>')) break;
-        if (!p.take_punct(',')) return fail(err, expected(p, {"`,`", "`>`"}));
+        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
-    seg.args_tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), seg.args_tokens);
     return true;
 }
 
@@ -450,7 +436,7 @@ bool parse_path_into(Parser& p, Path& path, bool expr_style, int depth, SyntaxEr
     Cursor start = p.cursor();
     path.leading_colon = p.take_puncts("::");
     if (!parse_segments(p, path, expr_style, depth, err)) return false;
-    path.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), path.tokens);
     return true;
 }
 
@@ -459,20 +445,18 @@ bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, Synta
     if (!p.peek_punct('<')) return parse_path_into(p, ty.path, expr_style, depth, err);
     Cursor start = p.cursor();
     p.take_punct('<');
-    auto qself = make_rc<Type>();
-    ty.qself = qself;
-    if (!parse_type_into(p, *qself, true, depth, err)) return false;
+    if (!parse_type_at(p, ty.qself, true, depth, err)) return false;
     if (p.take_keyword("as")) {
         ty.path.leading_colon = p.take_puncts("::");
         if (!parse_segments(p, ty.path, false, depth, err)) return false;
         ty.qself_position = ty.path.segments.size();
-        if (!p.take_punct('>')) return fail(err, expected(p, {"`>`"}));
+        if (!p.take_punct('>')) return fail_expected(err, p, {"`>`"});
     } else if (!p.take_punct('>')) {
-        return fail(err, expected(p, {"`as`", "`>`"}));
+        return fail_expected(err, p, {"`as`", "`>`"});
     }
-    if (!p.take_puncts("::")) return fail(err, expected(p, {"`::`"}));
+    if (!p.take_puncts("::")) return fail_expected(err, p, {"`::`"});
     if (!parse_segments(p, ty.path, expr_style, depth, err)) return false;
-    ty.path.tokens = start.slice_until(p.cursor());
+    start.slice_into(p.cursor(), ty.path.tokens);
     return true;
 }
 
@@ -492,18 +476,18 @@ void parse_lifetime_bounds(Parser& p) {
 
 bool parse_binder(Parser& p, SyntaxError& err) {
     p.take_keyword("for");
-    if (!p.take_punct('<')) return fail(err, expected(p, {"`<`"}));
+    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
     for (;;) {
         if (p.take_punct('>')) return true;
-        Result<Vec<Attribute>> attrs = parse_outer_attributes(p);
-        if (!attrs.ok()) return fail(err, faultline::move(attrs).error());
+        Vec<Attribute> attrs;
+        if (!outer_attributes_into(p, attrs, err)) return false;
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {
-            return fail(err, expected(p, {"lifetime", "`>`"}));
+            return fail_expected(err, p, {"lifetime", "`>`"});
         }
         if (p.take_punct('>')) return true;
-        if (!p.take_punct(',')) return fail(err, expected(p, {"`,`", "`>`"}));
+        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
     }
 }
 
@@ -517,45 +501,34 @@ bool parse_const_value(Parser& p, SyntaxError& err) {
     if (p.take_group(Delimiter::Brace) || p.take_literal() || p.take_keyword("true") || p.take_keyword("false"))
         return true;
     if (p.take_punct('-') && p.take_literal()) return true;
-    return fail(err, expected(p, {"literal"}));
+    return fail_expected(err, p, {"literal"});
 }
 
 }  // namespace detail
 
-Result<Type> parse_type(Parser& p) {
-    Type ty;
-    SyntaxError err;
-    if (!detail::parse_type_into(p, ty, true, 0, err)) return err;
-    return ty;
+bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
+    return detail::parse_type_into(p, ty, allow_plus, 0, err);
 }
 
-Result<Type> parse_type_no_bounds(Parser& p) {
-    Type ty;
-    SyntaxError err;
-    if (!detail::parse_type_into(p, ty, false, 0, err)) return err;
-    return ty;
-}
-
-Result<TokenStream> parse_expr_path(Parser& p) {
-    Cursor start = p.cursor();
+bool skip_expr_path(Parser& p, SyntaxError& err) {
     Type scratch;
-    SyntaxError err;
-    if (!detail::parse_qualified_path(p, scratch, true, 0, err)) return err;
-    return start.stream_until(p.cursor());
+    return detail::parse_qualified_path(p, scratch, true, 0, err);
 }
 
-Result<TokenStream> parse_turbofish(Parser& p) {
-    if (!p.peek_puncts("::")) return detail::expected(p, {"`::`"});
+bool skip_turbofish(Parser& p, SyntaxError& err) {
+    if (!p.peek_puncts("::")) return detail::fail_expected(err, p, {"`::`"});
     if (!p.peek_punct('<', 2)) {
         Parser fork = p;
         fork.take_puncts("::");
-        return detail::expected(fork, {"`<`"});
+        return detail::fail_expected(err, fork, {"`<`"});
     }
-    Cursor start = p.cursor();
     PathSegment scratch;
-    SyntaxError err;
-    if (!detail::parse_angle_args(p, scratch, 0, err)) return err;
-    return start.stream_until(p.cursor());
+    return detail::parse_angle_args(p, scratch, 0, err);
+}
+
+bool skip_type_no_bounds(Parser& p, SyntaxError& err) {
+    Type scratch;
+    return detail::parse_type_into(p, scratch, false, 0, err);
 }
 
 }  // namespace syntax

@@ -2,6 +2,9 @@
 // generated code can copy them with their spans, and the spans of its first and last
 // token, so that an error can be spanned over the whole node. Type nodes keep theirs as
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
+//
+// The big nodes are made, moved and dropped by functions defined once, in tree.cpp: an
+// inline copy of each would be code that every unit of a clean build compiles again.
 #pragma once
 
 #include "syntax/opt.hpp"
@@ -23,6 +26,13 @@ struct NodeSpan {
 enum class MetaKind { Path, List, NameValue };
 
 struct Attribute {
+    Attribute();
+    Attribute(const Attribute&) = default;
+    Attribute(Attribute&&) noexcept;
+    Attribute& operator=(const Attribute&) = default;
+    Attribute& operator=(Attribute&&) = default;
+    ~Attribute();
+
     NodeSpan span;       // from `#` to the closing `]`
     TokenStream tokens;  // the whole attribute, `#` and bracket group
     // Path: its identifiers in order. `leading_colon` for `::a::b`.
@@ -49,6 +59,13 @@ struct TypeBound;
 enum class GenericArgKind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
 
 struct GenericArg {
+    GenericArg();
+    GenericArg(const GenericArg&) = default;
+    GenericArg(GenericArg&&) noexcept;
+    GenericArg& operator=(const GenericArg&) = default;
+    GenericArg& operator=(GenericArg&&) = default;
+    ~GenericArg();
+
     GenericArgKind kind = GenericArgKind::Type;
     TypePtr type;       // Type; AssocType: the bound type (`Item = T` gives T)
     Str lifetime;       // Lifetime: the name without `'` (`static`, `a`, `_`)
@@ -65,6 +82,13 @@ struct GenericArg {
 enum class PathArgsKind { None, Angle, Paren };
 
 struct PathSegment {
+    PathSegment();
+    PathSegment(const PathSegment&) = default;
+    PathSegment(PathSegment&&) noexcept;
+    PathSegment& operator=(const PathSegment&) = default;
+    PathSegment& operator=(PathSegment&&) = default;
+    ~PathSegment();
+
     TokenTree ident;
     PathArgsKind args_kind = PathArgsKind::None;
     Vec<GenericArg> args;    // Angle only (`<>` gives an empty list)
@@ -84,6 +108,13 @@ enum class BoundKind { Trait, Lifetime, Use };
 
 // One `+`-separated bound of a trait object, an impl type or an associated constraint.
 struct TypeBound {
+    TypeBound();
+    TypeBound(const TypeBound&) = default;
+    TypeBound(TypeBound&&) noexcept;
+    TypeBound& operator=(const TypeBound&) = default;
+    TypeBound& operator=(TypeBound&&) = default;
+    ~TypeBound();
+
     BoundKind kind = BoundKind::Trait;
     Str lifetime;                // Lifetime: the name without `'`
     Path path;                   // Trait: the trait
@@ -110,6 +141,13 @@ enum class TypeKind {
 };
 
 struct Type {
+    Type();
+    Type(const Type&) = default;
+    Type(Type&&) noexcept;
+    Type& operator=(const Type&) = default;
+    Type& operator=(Type&&) = default;
+    ~Type();
+
     TypeKind kind = TypeKind::Path;
     TokenSlice tokens;  // the whole type as written
     NodeSpan span;
@@ -150,6 +188,13 @@ inline const Type& peel_groups(const Type& ty) {
 enum class GenericParamKind { Lifetime, Type, Const };
 
 struct GenericParam {
+    GenericParam();
+    GenericParam(const GenericParam&) = default;
+    GenericParam(GenericParam&&) noexcept;
+    GenericParam& operator=(const GenericParam&) = default;
+    GenericParam& operator=(GenericParam&&) = default;
+    ~GenericParam();
+
     GenericParamKind kind = GenericParamKind::Type;
     TokenTree ident;            // `a` of `'a`, `T`, `N`
     TokenStream declaration;    // attributes, name, bounds / const type; default left out
@@ -157,7 +202,7 @@ struct GenericParam {
     TokenStream default_value;  // after `=`; empty when none
     Vec<Attribute> attrs;
     TokenStream bounds;    // after `:` (lifetime and type parameters); empty when none
-    Opt<Type> const_type;  // Const: the type after `:`
+    TypePtr const_type;    // Const: the type after `:`
     Opt<TokenTree> comma;  // the `,` written after the parameter
     NodeSpan span;         // attributes through the default
 };
@@ -192,6 +237,13 @@ struct Generics {
 // ---------------------------------------------------------------- items
 
 struct Field {
+    Field();
+    Field(const Field&) = default;
+    Field(Field&&) noexcept;
+    Field& operator=(const Field&) = default;
+    Field& operator=(Field&&) = default;
+    ~Field();
+
     Vec<Attribute> attrs;
     TokenStream vis;
     Opt<TokenTree> ident;
@@ -207,6 +259,13 @@ struct Fields {
 };
 
 struct Variant {
+    Variant();
+    Variant(const Variant&) = default;
+    Variant(Variant&&) noexcept;
+    Variant& operator=(const Variant&) = default;
+    Variant& operator=(Variant&&) = default;
+    ~Variant();
+
     Vec<Attribute> attrs;
     TokenTree ident;
     Fields fields;
@@ -218,6 +277,13 @@ struct Variant {
 enum class DataKind { Struct, Enum, Union };
 
 struct DeriveInput {
+    DeriveInput();
+    DeriveInput(const DeriveInput&) = default;
+    DeriveInput(DeriveInput&&) noexcept;
+    DeriveInput& operator=(const DeriveInput&) = default;
+    DeriveInput& operator=(DeriveInput&&) = default;
+    ~DeriveInput();
+
     Vec<Attribute> attrs;
     TokenStream vis;
     TokenTree keyword;  // `struct`, `enum` or `union`
