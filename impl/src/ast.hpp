@@ -12,6 +12,7 @@
 namespace faultline {
 
 struct Member {
+    using relocatable = void;  // syntax/core.hpp
     // Named: `ident` set. Unnamed: `index` with the container's span.
     Opt<TokenTree> ident;
     std::uint32_t index = 0;
@@ -31,6 +32,7 @@ struct Member {
 Span member_span(const Member& member);
 
 struct Field {
+    using relocatable = void;             // syntax/core.hpp
     const syntax::Field* node = nullptr;  // the syntax
     Attrs attrs;
     Member member;
@@ -48,6 +50,7 @@ struct Field {
 // attributes first, then the conventions (a field named `source`, a type named
 // `Backtrace`), each the first such field in declaration order.
 struct FieldRoles {
+    using relocatable = void;  // syntax/core.hpp
     Vec<Field> fields;
 
     const Field* from_field() const;
@@ -58,12 +61,14 @@ struct FieldRoles {
 };
 
 struct Variant : FieldRoles {
+    using relocatable = void;  // syntax/core.hpp
     const syntax::Variant* node = nullptr;
     Attrs attrs;
     TokenTree name;
 };
 
 struct Struct : FieldRoles {
+    using relocatable = void;  // syntax/core.hpp
     const DeriveInput* node = nullptr;
     Attrs attrs;
     TokenTree name;
@@ -73,6 +78,7 @@ struct Struct : FieldRoles {
 };
 
 struct Enum {
+    using relocatable = void;  // syntax/core.hpp
     const DeriveInput* node = nullptr;
     Attrs attrs;
     TokenTree name;

@@ -19,11 +19,13 @@ namespace faultline {
 // from the arguments down to that identifier, and the member it names (the identifier's
 // text, or the position in decimal).
 struct Shorthand {
+    using relocatable = void;  // syntax/core.hpp
     Vec<std::uint32_t> path;
     Str member;
 };
 
 struct Display {
+    using relocatable = void;  // syntax/core.hpp
     const Attribute* attribute = nullptr;
     TokenTree format_string;  // a string literal token
     TokenStream arguments;    // empty, or starts with the comma after the format string
@@ -34,11 +36,13 @@ struct Display {
 };
 
 struct Transparent {
+    using relocatable = void;  // syntax/core.hpp
     const Attribute* attribute = nullptr;
     Span keyword_span = CALL_SITE;
 };
 
 struct Attrs {
+    using relocatable = void;  // syntax/core.hpp
     Opt<Display> display;
     const Attribute* source = nullptr;
     const Attribute* backtrace = nullptr;

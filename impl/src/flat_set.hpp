@@ -20,6 +20,7 @@ namespace faultline {
 template <typename T>
 class FlatSet {
    public:
+    using relocatable = void;  // syntax/core.hpp
     using value_type = T;
     using iterator = const T*;
     using const_iterator = const T*;

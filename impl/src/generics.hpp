@@ -28,7 +28,8 @@ class InferredBounds {
 
    private:
     struct Entry {
-        TokenStream ty;  // as first inserted
+        using relocatable = void;  // syntax/core.hpp
+        TokenStream ty;            // as first inserted
         FlatSet<Str> seen;
         Vec<TokenStream> bounds;
     };

@@ -53,9 +53,11 @@ constexpr bool is_same_v = false;
 template <typename A>
 constexpr bool is_same_v<A, A> = true;
 
-// Whether a T moves to another address by copying its bytes (it holds no pointer into
-// itself): trivially copyable types, and those that say so with `using relocatable = void;`.
-// Vec grows such elements with one memcpy instead of a move and a destroy per element.
+// Whether a T moves to another address by copying its bytes, which is how a Vec grows
+// such elements (one memcpy, in one function for all of them): trivially copyable types,
+// and those that say so with `using relocatable = void;`, which holds for a type whose
+// members all are (none may point into the object itself; a Str's pointer stays null while
+// its text is inline for this reason). The standard library's strings are not.
 template <typename T, typename = void>
 constexpr bool is_relocatable_v = __is_trivially_copyable(T);
 template <typename T>
@@ -78,6 +80,8 @@ struct Pair {
     A first;
     B second;
 };
+template <typename A, typename B>
+constexpr bool is_relocatable_v<Pair<A, B>, void> = is_relocatable_v<A>&& is_relocatable_v<B>;
 template <typename A, typename B>
 bool operator==(const Pair<A, B>& x, const Pair<A, B>& y) {
     return x.first == y.first && x.second == y.second;

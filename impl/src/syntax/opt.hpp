@@ -55,5 +55,7 @@ class Opt {
     };
     bool has_ = false;
 };
+template <typename T>
+constexpr bool is_relocatable_v<Opt<T>, void> = is_relocatable_v<T>;
 
 }  // namespace faultline

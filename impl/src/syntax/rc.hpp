@@ -26,7 +26,7 @@ class Rc {
     friend class Rc;
 
    public:
-    using relocatable = void;
+    using relocatable = void;  // syntax/core.hpp
     Rc() = default;
     Rc(std::nullptr_t) {}
     Rc(const Rc& other) : box_(other.box_) { retain(); }

@@ -15,6 +15,7 @@
 namespace faultline {
 
 struct SyntaxError {
+    using relocatable = void;  // syntax/core.hpp
     Str message;
     Span start = CALL_SITE;
     Span end = CALL_SITE;

@@ -16,6 +16,7 @@ namespace faultline {
 // A run of bytes owned by someone else.
 class StrView {
    public:
+    using relocatable = void;  // syntax/core.hpp
     static constexpr std::size_t npos = std::size_t(-1);
 
     constexpr StrView() = default;
@@ -58,7 +59,6 @@ class Str {
                     int>;
 
    public:
-    using relocatable = void;
     static constexpr std::size_t npos = std::size_t(-1);
 
     Str() noexcept { inline_[0] = 0; }

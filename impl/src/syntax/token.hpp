@@ -28,6 +28,7 @@ struct TokenStream;
 // One token tree. A flat record rather than a class hierarchy: trees are copied and
 // compared far more than they are built, and a group's contents are shared, not cloned.
 struct TokenTree {
+    using relocatable = void;  // syntax/core.hpp
     TokenKind kind = TokenKind::Punct;
     bool raw = false;                   // Ident written `r#...`
     Spacing spacing = Spacing::Alone;   // Punct
@@ -38,7 +39,6 @@ struct TokenTree {
     Span close = CALL_SITE;             // Group: closing delimiter
     Str text;                           // Ident without `r#`; Literal source text
     Rc<const TokenStream> inner;        // Group contents, never null for a group
-    using relocatable = void;           // (syntax/core.hpp)
 
     // Out of line (token.cpp): trees are made, copied and dropped all over the engine, and
     // each inlined copy of these is code that every unit of a clean build compiles again.
@@ -61,6 +61,7 @@ struct TokenTree {
 };
 
 struct TokenStream {
+    using relocatable = void;  // syntax/core.hpp
     Vec<TokenTree> trees;
 
     TokenStream() = default;

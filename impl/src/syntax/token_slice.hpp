@@ -12,6 +12,7 @@ namespace faultline {
 
 class TokenSlice {
    public:
+    using relocatable = void;  // syntax/core.hpp
     // The trees, read in place: `for (const TokenTree& t : slice.trees)`.
     class Trees {
        public:

@@ -26,6 +26,7 @@ struct NodeSpan {
 enum class MetaKind { Path, List, NameValue };
 
 struct Attribute {
+    using relocatable = void;  // syntax/core.hpp
     Attribute();
     Attribute(const Attribute&) = default;
     Attribute(Attribute&&) noexcept;
@@ -59,6 +60,7 @@ struct TypeBound;
 enum class GenericArgKind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
 
 struct GenericArg {
+    using relocatable = void;  // syntax/core.hpp
     GenericArg();
     GenericArg(const GenericArg&) = default;
     GenericArg(GenericArg&&) noexcept;
@@ -82,6 +84,7 @@ struct GenericArg {
 enum class PathArgsKind { None, Angle, Paren };
 
 struct PathSegment {
+    using relocatable = void;  // syntax/core.hpp
     PathSegment();
     PathSegment(const PathSegment&) = default;
     PathSegment(PathSegment&&) noexcept;
@@ -99,6 +102,7 @@ struct PathSegment {
 };
 
 struct Path {
+    using relocatable = void;  // syntax/core.hpp
     bool leading_colon = false;
     Vec<PathSegment> segments;
     TokenSlice tokens;  // as written; for a qualified path from the `<` on
@@ -108,6 +112,7 @@ enum class BoundKind { Trait, Lifetime, Use };
 
 // One `+`-separated bound of a trait object, an impl type or an associated constraint.
 struct TypeBound {
+    using relocatable = void;  // syntax/core.hpp
     TypeBound();
     TypeBound(const TypeBound&) = default;
     TypeBound(TypeBound&&) noexcept;
@@ -141,6 +146,7 @@ enum class TypeKind {
 };
 
 struct Type {
+    using relocatable = void;  // syntax/core.hpp
     Type();
     Type(const Type&) = default;
     Type(Type&&) noexcept;
@@ -188,6 +194,7 @@ inline const Type& peel_groups(const Type& ty) {
 enum class GenericParamKind { Lifetime, Type, Const };
 
 struct GenericParam {
+    using relocatable = void;  // syntax/core.hpp
     GenericParam();
     GenericParam(const GenericParam&) = default;
     GenericParam(GenericParam&&) noexcept;
@@ -208,6 +215,7 @@ struct GenericParam {
 };
 
 struct WherePredicate {
+    using relocatable = void;  // syntax/core.hpp
     TokenStream tokens;
     Opt<TokenTree> comma;  // the `,` written after the predicate, if any
 };
@@ -215,12 +223,14 @@ struct WherePredicate {
 // Printed by `where_clause_tokens`: between two predicates the first one's `comma` (a
 // call-site `,` when it has none), after the last one its comma only if `trailing_comma`.
 struct WhereClause {
-    TokenTree where_token;  // the `where` keyword
+    using relocatable = void;  // syntax/core.hpp
+    TokenTree where_token;     // the `where` keyword
     Vec<WherePredicate> predicates;
     bool trailing_comma = false;
 };
 
 struct Generics {
+    using relocatable = void;  // syntax/core.hpp
     Vec<GenericParam> params;
     Opt<WhereClause> where_clause;
     // The angle brackets as written; absent when the input has no `<...>`.
@@ -237,6 +247,7 @@ struct Generics {
 // ---------------------------------------------------------------- items
 
 struct Field {
+    using relocatable = void;  // syntax/core.hpp
     Field();
     Field(const Field&) = default;
     Field(Field&&) noexcept;
@@ -254,11 +265,13 @@ struct Field {
 enum class FieldsKind { Named, Unnamed, Unit };
 
 struct Fields {
+    using relocatable = void;  // syntax/core.hpp
     FieldsKind kind = FieldsKind::Unit;
     Vec<Field> fields;
 };
 
 struct Variant {
+    using relocatable = void;  // syntax/core.hpp
     Variant();
     Variant(const Variant&) = default;
     Variant(Variant&&) noexcept;
@@ -277,6 +290,7 @@ struct Variant {
 enum class DataKind { Struct, Enum, Union };
 
 struct DeriveInput {
+    using relocatable = void;  // syntax/core.hpp
     DeriveInput();
     DeriveInput(const DeriveInput&) = default;
     DeriveInput(DeriveInput&&) noexcept;

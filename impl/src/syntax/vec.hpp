@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -17,7 +16,7 @@ namespace faultline {
 template <typename T>
 class Vec {
    public:
-    using relocatable = void;
+    using relocatable = void;  // syntax/core.hpp
     using value_type = T;
     using iterator = T*;
     using const_iterator = const T*;
@@ -118,12 +117,13 @@ class Vec {
     }
     // Room for one more without faulting: false when memory is exhausted.
     bool try_reserve_one() {
+        static_assert(is_relocatable_v<T>, "grown in place of a fault only by copying bytes");
         if (size_ < capacity_) return true;
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
-        if (capacity > std::size_t(-1) / sizeof(T)) return false;
-        T* fresh = static_cast<T*>(try_allocate(capacity * sizeof(T)));
+        void* fresh = regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T), true);
         if (!fresh) return false;
-        adopt(fresh, capacity);
+        data_ = static_cast<T*>(fresh);
+        capacity_ = capacity;
         return true;
     }
     // Only appending is needed: every caller inserts at the end.
@@ -147,19 +147,18 @@ class Vec {
     void grow(std::size_t at_least) {
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
         if (capacity < at_least) capacity = at_least;
-        adopt(static_cast<T*>(allocate_array(capacity, sizeof(T))), capacity);
-    }
-    void adopt(T* fresh, std::size_t capacity) {
         if constexpr (is_relocatable_v<T>) {
-            if (size_ != 0) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(data_), size_ * sizeof(T));
+            data_ =
+                static_cast<T*>(regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T), false));
         } else {
+            T* fresh = static_cast<T*>(allocate_array(capacity, sizeof(T)));
             for (std::size_t i = 0; i < size_; ++i) {
                 new (fresh + i) T(faultline::move(data_[i]));
                 data_[i].~T();
             }
+            if (data_) faultline::release(data_, capacity_ * sizeof(T));
+            data_ = fresh;
         }
-        if (data_) faultline::release(data_, capacity_ * sizeof(T));
-        data_ = fresh;
         capacity_ = capacity;
     }
     void release() {
