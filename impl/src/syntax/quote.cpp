@@ -21,7 +21,7 @@ struct Op {
     char ch;              // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
     bool joint;           // PUNCT
     std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
-    std::uint32_t holes;  // OPEN: holes directly inside
+    std::uint32_t holes;  // OPEN: holes directly inside; HOLE: where in its call's list it was last
     const char* text;     // IDENT, LITERAL, HOLE: into the template text
 };
 
@@ -128,7 +128,7 @@ struct Cache {
 };
 thread_local Cache cache;
 
-const Op* lexed(const char* tmpl, Ops& scratch) {
+Op* lexed(const char* tmpl, Ops& scratch) {
     Cache& c = cache;
     std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(tmpl) * 0x9E3779B97F4A7C15ull) >> 56);
     for (;; i = (i + 1) % SLOTS) {
@@ -146,20 +146,32 @@ const Op* lexed(const char* tmpl, Ops& scratch) {
     return scratch.data;
 }
 
-const Hole& find_hole(std::initializer_list<Hole> holes, const Op& o) {
-    for (const Hole& h : holes)
+const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
+    // A template's holes come in the same order at every call, so the place found last
+    // time is tried first.
+    const Hole* list = holes.begin();
+    if (o.holes < holes.size()) {
+        const Hole& h = list[o.holes];
         if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) return h;
+    }
+    for (std::uint32_t i = 0; i < holes.size(); ++i) {
+        const Hole& h = list[i];
+        if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) {
+            o.holes = i;
+            return h;
+        }
+    }
     // Templates are the engine's own text: a missing hole is a bug in the engine.
     internal_error("internal error: template hole $" + Str(o.text, o.len) + " is not filled");
 }
 
 // The trees the group opened at `ops[at]` holds directly, holes' contents counted.
-std::size_t group_size(const Op* ops, std::size_t at, std::initializer_list<Hole> holes) {
+std::size_t group_size(Op* ops, std::size_t at, std::initializer_list<Hole> holes) {
     std::size_t n = ops[at].len;
     if (ops[at].holes == 0) return n;
     int depth = 0;
     for (std::size_t i = at + 1;; ++i) {
-        const Op& o = ops[i];
+        Op& o = ops[i];
         if (o.kind == OP_OPEN) {
             ++depth;
         } else if (o.kind == OP_CLOSE) {
@@ -179,10 +191,10 @@ Delimiter delimiter(char open) {
 // least doubles, so a stream quoted into again and again stays linear); returns the
 // index after its CLOSE. Recursion follows the template's own nesting, which the
 // engine's text bounds.
-std::size_t fill(const Op* ops, std::size_t at, TokenStream& out, std::initializer_list<Hole> holes, Span span) {
+std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_list<Hole> holes, Span span) {
     out.trees.reserve(out.size() + group_size(ops, at, holes));
     for (std::size_t i = at + 1;;) {
-        const Op& o = ops[i++];
+        Op& o = ops[i++];
         switch (o.kind) {
             case OP_CLOSE:
                 return i;
