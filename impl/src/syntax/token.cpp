@@ -194,11 +194,29 @@ bool is_ordinary_ident(const TokenTree& tree) {
     return tree.raw || !is_keyword(tree.text);
 }
 
+namespace {
+
+// Every identifier of every output is checked, byte by byte: one load per byte.
+struct IdentBytes {
+    bool start[256];
+    bool next[256];
+    constexpr IdentBytes() : start(), next() {
+        for (int c = 0; c < 256; ++c) {
+            start[c] = is_ident_start_byte(static_cast<char>(c));
+            next[c] = is_ident_continue_byte(static_cast<char>(c));
+        }
+    }
+};
+constexpr IdentBytes IDENT_BYTES;
+
+}  // namespace
+
 bool is_valid_ident(const Str& text, bool raw) {
-    if (text.empty()) return false;
-    if (!is_ident_start_byte(text[0])) return false;
-    for (char c : text)
-        if (!is_ident_continue_byte(c)) return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size();
+    if (n == 0 || !IDENT_BYTES.start[p[0]]) return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (!IDENT_BYTES.next[p[i]]) return false;
     if (raw && is_raw_forbidden(text)) return false;
     return true;
 }
