@@ -33,8 +33,13 @@ struct ByteReader {
             at = end;
             return 0;
         }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::uint32_t v;
+        std::memcpy(&v, at, 4);
+#else
         std::uint32_t v =
             std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+#endif
         at += 4;
         return v;
     }
@@ -75,10 +80,15 @@ struct TreeWalk {
 };
 
 FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // One store: -Og does not merge the four below.
+    std::memcpy(out, &v, 4);
+#else
     out[0] = static_cast<std::uint8_t>(v);
     out[1] = static_cast<std::uint8_t>(v >> 8);
     out[2] = static_cast<std::uint8_t>(v >> 16);
     out[3] = static_cast<std::uint8_t>(v >> 24);
+#endif
     return out + 4;
 }
 
