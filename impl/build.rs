@@ -7,6 +7,9 @@
 //! formatted, loops stand in for closures and iterator adaptors, and the few sources are
 //! put in order by insertion. Each generic use of std costs this file compile time.
 
+// `push_str` of one character: `String::push` would be one more function to compile.
+#![allow(clippy::single_char_add_str)]
+
 use std::env;
 use std::ffi::{OsStr, OsString};
 use std::fmt::Display;
@@ -24,10 +27,8 @@ fn main() {
     };
     // `CXX_x86_64_unknown_linux_gnu` and the like.
     let mut suffix = String::with_capacity(target.len() + 1);
-    suffix.push('_');
-    for c in target.chars() {
-        suffix.push(if c == '-' { '_' } else { c });
-    }
+    suffix.push_str("_");
+    push_replacing(&mut suffix, &target, b'-', "_");
     let mut src = PathBuf::from(manifest_dir);
     src.push("src");
 
@@ -148,12 +149,49 @@ fn has(s: &str, text: &str) -> bool {
 
 /// Nothing but whitespace, as `str::trim` sees it.
 fn blank(s: &str) -> bool {
-    for c in s.chars() {
-        if !c.is_whitespace() {
+    let s = s.as_bytes();
+    let mut i = 0;
+    while i < s.len() {
+        let n = space(&s[i..]);
+        if n == 0 {
             return false;
         }
+        i += n;
     }
     true
+}
+
+/// The length of the whitespace character (as `char::is_whitespace` sees it) that `s`
+/// starts with, or 0. Matched on the UTF-8 bytes: decoding chars and asking the Unicode
+/// table costs more to compile.
+fn space(s: &[u8]) -> usize {
+    match s {
+        [b'\t'..=b'\r' | b' ', ..] => 1,
+        [0xC2, 0x85 | 0xA0, ..] => 2,
+        [0xE1, 0x9A, 0x80, ..]
+        | [0xE2, 0x80, 0x80..=0x8A | 0xA8 | 0xA9 | 0xAF, ..]
+        | [0xE2, 0x81, 0x9F, ..]
+        | [0xE3, 0x80, 0x80, ..] => 3,
+        _ => 0,
+    }
+}
+
+/// Appends `text` with every `from` (an ASCII byte) replaced by `to`.
+fn push_replacing(out: &mut String, mut text: &str, from: u8, to: &str) {
+    loop {
+        let bytes = text.as_bytes();
+        let mut n = 0;
+        while n < bytes.len() && bytes[n] != from {
+            n += 1;
+        }
+        let (head, tail) = text.split_at(n);
+        out.push_str(head);
+        if tail.is_empty() {
+            return;
+        }
+        out.push_str(to);
+        text = tail.split_at(1).1;
+    }
 }
 
 /// Appends `before`, `value` (as the console shows it) and `after` as one line.
@@ -161,13 +199,13 @@ fn line(out: &mut String, before: &str, value: &OsStr, after: &str) {
     out.push_str(before);
     out.push_str(&value.to_string_lossy());
     out.push_str(after);
-    out.push('\n');
+    out.push_str("\n");
 }
 
 fn numbered(stem: &str, i: usize, extension: &str) -> String {
     let mut name = String::with_capacity(stem.len() + 2 + extension.len());
     name.push_str(stem);
-    name.push(char::from(b"0123456789"[i]));
+    name.push_str(["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"][i]);
     name.push_str(extension);
     name
 }
@@ -182,7 +220,7 @@ fn shown(argv: &[OsString]) -> String {
     let mut text = String::new();
     for arg in argv {
         if !text.is_empty() {
-            text.push(' ');
+            text.push_str(" ");
         }
         text.push_str(&arg.to_string_lossy());
     }
@@ -283,9 +321,7 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf
         }
         current = unit;
         text.push_str("#include \"");
-        for c in source.to_string_lossy().chars() {
-            text.push(if c == '\\' { '/' } else { c });
-        }
+        push_replacing(&mut text, &source.to_string_lossy(), b'\\', "/");
         text.push_str("\"\n");
         before += size;
     }
@@ -567,16 +603,19 @@ fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
 
 /// Whitespace-separated words, appended to `out`.
 fn split(value: &OsStr, out: &mut Vec<OsString>) {
-    let mut word = String::new();
-    for c in value.to_string_lossy().chars() {
-        if !c.is_whitespace() {
-            word.push(c);
-        } else if !word.is_empty() {
-            out.push(OsString::from(std::mem::take(&mut word)));
+    let text = value.to_string_lossy();
+    let mut rest: &str = &text;
+    while !rest.is_empty() {
+        let bytes = rest.as_bytes();
+        let mut n = 0;
+        while n < bytes.len() && space(&bytes[n..]) == 0 {
+            n += 1;
         }
-    }
-    if !word.is_empty() {
-        out.push(OsString::from(word));
+        let (word, after) = rest.split_at(n);
+        if n > 0 {
+            out.push(OsString::from(word));
+        }
+        rest = after.split_at(space(after.as_bytes())).1;
     }
 }
 
