@@ -7,8 +7,14 @@
 //! formatted, loops stand in for closures and iterator adaptors, and the few sources are
 //! put in order by insertion. Each generic use of std costs this file compile time.
 
-// `push_str` of one character: `String::push` would be one more function to compile.
-#![allow(clippy::single_char_add_str)]
+// What these lints suggest instead is more generic code to compile: `String::push`,
+// `Enumerate`, `Try` for each `Option`.
+#![allow(
+    clippy::single_char_add_str,
+    clippy::needless_range_loop,
+    clippy::explicit_counter_loop,
+    clippy::question_mark
+)]
 
 use std::env;
 use std::ffi::{OsStr, OsString};
@@ -46,11 +52,12 @@ fn main() {
         wanted = sources.len();
     }
     let mut slots = Slots::take(wanted.saturating_sub(1));
-    let units = unity_units(&sources, &out_dir, 1 + slots.taken.len());
+    let units = unity_units(&sources, &out_dir, 1 + slots.count);
 
     let mut objects = Vec::with_capacity(units.len());
     let mut running: Vec<Child> = Vec::with_capacity(units.len());
-    for (i, unit) in units.iter().enumerate() {
+    for i in 0..units.len() {
+        let unit = &units[i];
         let mut object = out_dir.clone();
         object.push(numbered("engine", i, if msvc { ".obj" } else { ".o" }));
         let argv = compiler.argv(unit, &object, &src, msvc);
@@ -71,7 +78,8 @@ fn main() {
         objects.push(object);
     }
     let mut failed = false;
-    for (i, child) in running.into_iter().enumerate() {
+    let mut i = 0;
+    for child in running {
         let output = child.wait_with_output();
         // The command is only needed to report it, so it is rebuilt then.
         let ok = matches!(&output, Ok(output) if output.status.success());
@@ -89,6 +97,7 @@ fn main() {
             let (colon, said) = if blank(&stderr) { ("and printed nothing", "") } else { (":\n", stderr.as_ref()) };
             eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(&argv));
         }
+        i += 1;
     }
     slots.give_back();
     if failed {
@@ -115,7 +124,7 @@ fn main() {
     for source in &sources {
         line(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "");
     }
-    for name in ["CXX", "CXXFLAGS"] {
+    for name in &["CXX", "CXXFLAGS"] {
         line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), "");
         line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), &suffix);
     }
@@ -244,8 +253,10 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
         let path = entry.path();
         if path.is_dir() {
             collect_sources(&path, out);
-        } else if path.extension() == Some(OsStr::new("cpp")) {
-            out.push(path);
+        } else if let Some(extension) = path.extension() {
+            if extension == "cpp" {
+                out.push(path);
+            }
         }
     }
 }
@@ -264,27 +275,29 @@ fn sort(paths: &mut [PathBuf]) {
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
     let Some(value) = var("NUM_JOBS") else { return 1 };
-    match value.to_str().and_then(decimal) {
+    // Not Unicode, it has a byte that is no digit.
+    match decimal(value.to_string_lossy().as_bytes()) {
         Some(jobs) if jobs > 0 => jobs,
         _ => 1,
     }
 }
 
 /// `text` as `usize::from_str` reads it: decimal digits after an optional `+`.
-fn decimal(text: &str) -> Option<usize> {
-    let mut digits = text.as_bytes();
-    if let [b'+', rest @ ..] = digits {
-        digits = rest;
-    }
+fn decimal(text: &[u8]) -> Option<usize> {
+    let digits = match text {
+        [b'+', rest @ ..] => rest,
+        _ => text,
+    };
     if digits.is_empty() {
         return None;
     }
     let mut value = 0usize;
     for &d in digits {
-        if !d.is_ascii_digit() {
+        // Not a digit, or a value past `usize::MAX`.
+        if !d.is_ascii_digit() || value > (usize::MAX - usize::from(d - b'0')) / 10 {
             return None;
         }
-        value = value.checked_mul(10)?.checked_add(usize::from(d - b'0'))?;
+        value = value * 10 + usize::from(d - b'0');
     }
     Some(value)
 }
@@ -310,8 +323,8 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf
         let size = weight(source);
         // The unit whose share holds the middle of this file. Units only grow along the
         // path order, and one that no file falls in is left out.
-        let middle = u128::from(before) + u128::from(size) / 2;
-        let mut unit = ((middle * count as u128) / u128::from(total)) as usize;
+        let middle = before + size / 2;
+        let mut unit = (middle * count as u64 / total) as usize;
         if unit >= count {
             unit = count - 1;
         }
@@ -373,18 +386,23 @@ const UNITS_MAX: usize = 8;
 // the jobs it was given, beside other crates' compiles it stays on fewer units and costs
 // less CPU. Where the pipe cannot be reached that way, `NUM_JOBS` decides as before.
 struct Slots {
-    taken: Vec<u8>,
+    // The bytes read from the pipe, the first `count` of them; `count` is what `NUM_JOBS`
+    // allows where there is no pipe.
+    taken: [u8; UNITS_MAX],
+    count: usize,
     pipe: Option<fs::File>,
 }
 
 impl Slots {
     fn take(wanted: usize) -> Slots {
+        let mut slots = Slots { taken: [0; UNITS_MAX], count: wanted, pipe: None };
         if wanted > 0 {
             if let Some((reader, writer)) = jobserver() {
-                return Slots { taken: read_slots(reader, wanted), pipe: Some(writer) };
+                slots.count = read_slots(reader, &mut slots.taken[..wanted]);
+                slots.pipe = Some(writer);
             }
         }
-        Slots { taken: vec![0; wanted], pipe: None }
+        slots
     }
 
     // As soon as the compiles end, before anything can exit the process: a slot not
@@ -392,30 +410,26 @@ impl Slots {
     fn give_back(&mut self) {
         if let Some(pipe) = &mut self.pipe {
             use std::io::Write;
-            let _ = pipe.write_all(&self.taken);
+            let _ = pipe.write_all(&self.taken[..self.count]);
         }
-        self.taken.clear();
+        self.count = 0;
     }
 }
 
 // A build script that wins the race against another that is about to end (the runtime
 // crate's probe, say) would otherwise compile alone: with no slot free at first, look
 // again for a short while before settling for one unit.
-fn read_slots(mut reader: fs::File, wanted: usize) -> Vec<u8> {
+fn read_slots(mut reader: fs::File, taken: &mut [u8]) -> usize {
     use std::io::Read;
-    let mut taken = vec![0; wanted];
-    let mut got = 0;
     for _ in 0..SLOT_TRIES {
-        if let Ok(n) = reader.read(&mut taken[got..]) {
-            got += n;
-        }
-        if got > 0 {
-            break;
+        if let Ok(n) = reader.read(taken) {
+            if n > 0 {
+                return n;
+            }
         }
         std::thread::sleep(std::time::Duration::from_millis(5));
     }
-    taken.truncate(got);
-    taken
+    0
 }
 
 // 20 tries 5 ms apart: the runtime crate's build script takes about 50 ms to run.
@@ -425,34 +439,47 @@ const SLOT_TRIES: usize = 20;
 // non-blocking (the flag belongs to an open file, which cargo shares with every job).
 #[cfg(target_os = "linux")]
 fn jobserver() -> Option<(fs::File, fs::File)> {
+    use std::os::unix::ffi::OsStrExt;
+    let Some(flags) = var("CARGO_MAKEFLAGS") else { return None };
     let mut words = Vec::new();
-    split(&var("CARGO_MAKEFLAGS")?, &mut words);
+    split(&flags, &mut words);
     // The value of the last of the two spellings, as make reads them.
-    let mut auth = "";
+    let mut auth: &[u8] = &[];
     for word in &words {
-        let Some(word) = word.to_str() else { continue };
-        for prefix in ["--jobserver-fds=", "--jobserver-auth="] {
-            if word.len() > prefix.len() && word.as_bytes()[..prefix.len()] == *prefix.as_bytes() {
-                auth = &word[prefix.len()..];
-            }
-        }
+        value_after(word.as_bytes(), b"--jobserver-fds=", &mut auth);
+        value_after(word.as_bytes(), b"--jobserver-auth=", &mut auth);
     }
     let mut comma = 0;
-    while comma < auth.len() && auth.as_bytes()[comma] != b',' {
+    while comma < auth.len() && auth[comma] != b',' {
         comma += 1;
     }
-    let (read, write) = if auth.len() > 5 && &auth.as_bytes()[..5] == b"fifo:" {
-        (PathBuf::from(&auth[5..]), PathBuf::from(&auth[5..]))
+    let (read, write, fds) = if auth.len() > 5 && auth[..5] == *b"fifo:" {
+        (&auth[5..], &auth[5..], false)
     } else if comma < auth.len() {
-        (proc_fd(&auth[..comma])?, proc_fd(&auth[comma + 1..])?)
+        (&auth[..comma], &auth[comma + 1..], true)
     } else {
         return None;
     };
-    Some((open_pipe(&read, false)?, open_pipe(&write, true)?))
+    if fds && (decimal(read).is_none() || decimal(write).is_none()) {
+        return None;
+    }
+    let Some(reader) = open_pipe(read, fds, false) else { return None };
+    let Some(writer) = open_pipe(write, fds, true) else { return None };
+    Some((reader, writer))
 }
 
+/// Sets `value` to what follows `prefix` in `word`, if it starts with it and more follows.
 #[cfg(target_os = "linux")]
-fn open_pipe(path: &Path, write: bool) -> Option<fs::File> {
+fn value_after<'a>(word: &'a [u8], prefix: &[u8], value: &mut &'a [u8]) {
+    if word.len() > prefix.len() && word[..prefix.len()] == *prefix {
+        *value = &word[prefix.len()..];
+    }
+}
+
+/// Opens the named pipe `name`, or the file descriptor `name` as `/proc/self/fd/<name>`.
+#[cfg(target_os = "linux")]
+fn open_pipe(name: &[u8], fd: bool, write: bool) -> Option<fs::File> {
+    use std::os::unix::ffi::OsStrExt;
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
     #[cfg(any(target_arch = "mips", target_arch = "mips64"))]
     const O_NONBLOCK: i32 = 0o200;
@@ -460,12 +487,19 @@ fn open_pipe(path: &Path, write: bool) -> Option<fs::File> {
     const O_NONBLOCK: i32 = 0x4000;
     #[cfg(not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64")))]
     const O_NONBLOCK: i32 = 0o4000;
-    let file = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path).ok()?;
+    let mut path = Vec::with_capacity(14 + name.len());
+    if fd {
+        path.extend_from_slice(b"/proc/self/fd/");
+    }
+    path.extend_from_slice(name);
+    let path = Path::new(OsStr::from_bytes(&path));
+    let Ok(file) = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path) else {
+        return None;
+    };
     // Only a pipe can be the jobserver: a stale variable must not make this write a file.
-    if file.metadata().ok()?.file_type().is_fifo() {
-        Some(file)
-    } else {
-        None
+    match file.metadata() {
+        Ok(metadata) if metadata.file_type().is_fifo() => Some(file),
+        _ => None,
     }
 }
 
@@ -474,14 +508,6 @@ fn jobserver() -> Option<(fs::File, fs::File)> {
     None
 }
 
-/// `/proc/self/fd/<n>` for the file descriptor `n`.
-#[cfg(target_os = "linux")]
-fn proc_fd(n: &str) -> Option<PathBuf> {
-    decimal(n)?;
-    let mut path = String::from("/proc/self/fd/");
-    path.push_str(n);
-    Some(PathBuf::from(path))
-}
 // Unit files are numbered with one digit.
 const _: () = assert!(UNITS_MAX <= 10);
 
@@ -512,8 +538,8 @@ impl Compiler {
         }
         let mut wrapped = false;
         if let Some(stem) = Path::new(&words[0]).file_stem() {
-            for wrapper in WRAPPERS {
-                wrapped |= stem == wrapper;
+            for wrapper in &WRAPPERS {
+                wrapped |= stem == *wrapper;
             }
         }
         let real = if wrapped && words.len() > 1 { &words[1..] } else { &words[..1] };
