@@ -40,7 +40,7 @@ fn main() {
 
     // Found first, so that a missing compiler is the first thing the user reads.
     let msvc = has(&target, "msvc");
-    let compiler = Compiler::find(&suffix, msvc);
+    let mut compiler = Compiler::find(&suffix, msvc, &src);
 
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
@@ -54,14 +54,10 @@ fn main() {
     let mut slots = Slots::take(wanted.saturating_sub(1));
     let units = unity_units(&sources, &out_dir, 1 + slots.count);
 
-    let mut objects = Vec::with_capacity(units.len());
-    let mut running: Vec<Child> = Vec::with_capacity(units.len());
-    for i in 0..units.len() {
-        let unit = &units[i];
-        let mut object = out_dir.clone();
-        object.push(numbered("engine", i, if msvc { ".obj" } else { ".o" }));
-        let argv = compiler.argv(unit, &object, &src, msvc);
-        let mut cmd = command(&argv);
+    let mut running: Vec<Child> = Vec::with_capacity(units);
+    for i in 0..units {
+        let argv = compiler.unit(&out_dir, i, msvc);
+        let mut cmd = command(argv);
         cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::piped());
         match cmd.spawn() {
             Ok(child) => running.push(child),
@@ -72,10 +68,9 @@ fn main() {
                     let _ = child.wait_with_output();
                 }
                 slots.give_back();
-                fail(&quoted("could not run the C++ compiler `", &argv, "`: "), &e, "")
+                fail(&quoted("could not run the C++ compiler `", argv, "`: "), &e, "")
             }
         }
-        objects.push(object);
     }
     let mut failed = false;
     let mut i = 0;
@@ -84,18 +79,18 @@ fn main() {
         // The command is only needed to report it, so it is rebuilt then.
         let ok = matches!(&output, Ok(output) if output.status.success());
         if !ok {
-            let argv = compiler.argv(&units[i], &objects[i], &src, msvc);
+            let argv = compiler.unit(&out_dir, i, msvc);
             let output = match output {
                 Ok(output) => output,
                 Err(e) => {
                     slots.give_back();
-                    fail(&quoted("waiting for `", &argv, "`: "), &e, "")
+                    fail(&quoted("waiting for `", argv, "`: "), &e, "")
                 }
             };
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
             let (colon, said) = if blank(&stderr) { ("and printed nothing", "") } else { (":\n", stderr.as_ref()) };
-            eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(&argv));
+            eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(argv));
         }
         i += 1;
     }
@@ -104,16 +99,12 @@ fn main() {
         fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use", &"", "");
     }
 
-    let mut library = out_dir.clone();
-    library.push(if msvc { "faultline_engine.lib" } else { "libfaultline_engine.a" });
-    archive(&library, &objects, msvc);
+    archive(&out_dir, units, msvc);
 
     let mut out = String::with_capacity(4096);
-    line(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "");
+    push(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "\n");
     out.push_str("cargo:rustc-link-lib=static=faultline_engine\n");
-    if let Some(stdlib) = cxx_stdlib(&target) {
-        line(&mut out, "cargo:rustc-link-lib=dylib=", OsStr::new(&stdlib), "");
-    }
+    cxx_stdlib(&target, &mut out);
     // The proc macro is built without debug info, but std's would be copied in: 5.7 MB the
     // linker writes on every clean build (0.85 MB without), for a fifth of its time.
     if has(&target, "-linux-") {
@@ -122,12 +113,12 @@ fn main() {
     // Cargo reruns a failed build script anyway, so these only matter after success.
     out.push_str("cargo:rerun-if-changed=src\n");
     for source in &sources {
-        line(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "");
+        push(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "\n");
     }
-    for name in &["CXX", "CXXFLAGS"] {
-        line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), "");
-        line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), &suffix);
-    }
+    out.push_str("cargo:rerun-if-env-changed=CXX\n");
+    push(&mut out, "cargo:rerun-if-env-changed=CXX", OsStr::new(&suffix), "\n");
+    out.push_str("cargo:rerun-if-env-changed=CXXFLAGS\n");
+    push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS", OsStr::new(&suffix), "\n");
     out.push_str("cargo:rerun-if-env-changed=AR\n");
     out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
     print!("{out}");
@@ -203,25 +194,29 @@ fn push_replacing(out: &mut String, mut text: &str, from: u8, to: &str) {
     }
 }
 
-/// Appends `before`, `value` (as the console shows it) and `after` as one line.
-fn line(out: &mut String, before: &str, value: &OsStr, after: &str) {
+/// Appends `before`, `value` (as the console shows it) and `after`.
+fn push(out: &mut String, before: &str, value: &OsStr, after: &str) {
     out.push_str(before);
     out.push_str(&value.to_string_lossy());
     out.push_str(after);
-    out.push_str("\n");
 }
 
-fn numbered(stem: &str, i: usize, extension: &str) -> String {
-    let mut name = String::with_capacity(stem.len() + 2 + extension.len());
-    name.push_str(stem);
+/// `engine<i><extension>` in `dir`: the units, their objects.
+fn numbered(dir: &Path, i: usize, extension: &str) -> PathBuf {
+    let mut name = String::with_capacity(8 + extension.len());
+    name.push_str("engine");
     name.push_str(["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"][i]);
     name.push_str(extension);
-    name
+    let mut path = dir.to_path_buf();
+    path.push(name);
+    path
 }
 
 fn command(argv: &[OsString]) -> Command {
-    let mut cmd = Command::new(&argv[0]);
-    cmd.args(&argv[1..]);
+    let mut cmd = Command::new(argv[0].as_os_str());
+    for arg in &argv[1..] {
+        cmd.arg(arg.as_os_str());
+    }
     cmd
 }
 
@@ -246,7 +241,11 @@ fn quoted(before: &str, argv: &[OsString], after: &str) -> String {
 fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
-        Err(e) => fail(&quoted("reading ", &[dir.as_os_str().to_owned()], ": "), &e, ""),
+        Err(e) => {
+            let mut message = String::new();
+            push(&mut message, "reading ", dir.as_os_str(), ": ");
+            fail(&message, &e, "")
+        }
     };
     for entry in entries {
         let Ok(entry) = entry else { continue };
@@ -307,7 +306,8 @@ fn decimal(text: &[u8]) -> Option<usize> {
 // unit per available job, each a run of neighbouring sources (in path order) of about
 // the same total weight: neighbours share the most headers and inline code, which a unit
 // compiles once for all of its files, so a directory's files stay together.
-fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf> {
+// Returns how many units it wrote.
+fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> usize {
     let mut total = 0u64;
     for source in sources {
         total += weight(source);
@@ -315,7 +315,7 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf
     if total == 0 {
         total = 1;
     }
-    let mut units = Vec::with_capacity(count);
+    let mut units = 0;
     let mut text = String::new();
     let mut current = 0;
     let mut before = 0u64;
@@ -329,7 +329,8 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf
             unit = count - 1;
         }
         if unit != current && !text.is_empty() {
-            units.push(write_unit(out_dir, units.len(), &text));
+            write_unit(out_dir, units, &text);
+            units += 1;
             text.clear();
         }
         current = unit;
@@ -339,7 +340,8 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf
         before += size;
     }
     if !text.is_empty() {
-        units.push(write_unit(out_dir, units.len(), &text));
+        write_unit(out_dir, units, &text);
+        units += 1;
     }
     units
 }
@@ -358,9 +360,8 @@ fn weight(path: &Path) -> u64 {
     n
 }
 
-fn write_unit(out_dir: &Path, i: usize, text: &str) -> PathBuf {
-    let mut unit = out_dir.to_path_buf();
-    unit.push(numbered("engine", i, ".cpp"));
+fn write_unit(out_dir: &Path, i: usize, text: &str) {
+    let unit = numbered(out_dir, i, ".cpp");
     // Only rewrite when changed, so the compiler's dependency tracking stays quiet.
     let same = match fs::read(&unit) {
         Ok(old) => old == text.as_bytes(),
@@ -368,10 +369,11 @@ fn write_unit(out_dir: &Path, i: usize, text: &str) -> PathBuf {
     };
     if !same {
         if let Err(e) = fs::write(&unit, text) {
-            fail(&quoted("writing ", &[unit.into_os_string()], ": "), &e, "");
+            let mut message = String::new();
+            push(&mut message, "writing ", unit.as_os_str(), ": ");
+            fail(&message, &e, "");
         }
     }
-    unit
 }
 
 // Each unit parses the engine's headers and emits the inline code it uses again, so more
@@ -516,58 +518,47 @@ const _: () = assert!(UNITS_MAX <= 10);
 const WRAPPERS: [&str; 4] = ["ccache", "sccache", "distcc", "icecc"];
 
 struct Compiler {
-    // `CXX` word by word: the program and the rest of it, which goes before the engine's
-    // flags; `CXXFLAGS` goes after them, so that the user's flags win.
-    words: Vec<OsString>,
+    // The command up to the object: `CXX` word by word (the program and the rest of it),
+    // then the engine's flags; `fixed` words long.
+    argv: Vec<OsString>,
+    fixed: usize,
+    // `CXXFLAGS`, which goes after the engine's flags, so that the user's flags win.
     flags: Vec<OsString>,
-    opt_level: &'static [&'static str],
 }
 
 impl Compiler {
-    fn find(suffix: &str, msvc: bool) -> Compiler {
-        let mut words = Vec::new();
+    fn find(suffix: &str, msvc: bool, include: &Path) -> Compiler {
+        let mut argv = Vec::new();
         if let Some(cxx) = target_var("CXX", suffix) {
-            split(&cxx, &mut words);
+            split(&cxx, &mut argv);
         }
-        if words.is_empty() {
-            words.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
+        if argv.is_empty() {
+            argv.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
         }
         let mut flags = Vec::new();
         if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
             split(&cxxflags, &mut flags);
         }
         let mut wrapped = false;
-        if let Some(stem) = Path::new(&words[0]).file_stem() {
+        if let Some(stem) = Path::new(&argv[0]).file_stem() {
             for wrapper in &WRAPPERS {
                 wrapped |= stem == *wrapper;
             }
         }
-        let real = if wrapped && words.len() > 1 { &words[1..] } else { &words[..1] };
-        let mut probe = Vec::with_capacity(real.len() + 1);
-        for word in real {
-            probe.push(word.clone());
-        }
-        probe.push(OsString::from(if msvc { "/?" } else { "--version" }));
-        let mut cmd = command(&probe);
+        let real = if wrapped && argv.len() > 1 { &argv[1..] } else { &argv[..1] };
+        let mut cmd = command(real);
+        cmd.arg(OsStr::new(if msvc { "/?" } else { "--version" }));
         cmd.stdin(Stdio::null()).stderr(Stdio::null());
         let version = match cmd.output() {
             Ok(output) => output.stdout,
             Err(_) => fail(
                 "faultline needs a C++17 compiler to build its derive, and `",
-                &probe[0].to_string_lossy(),
+                &&*real[0].to_string_lossy(),
                 "` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
             ),
         };
         // A probe that fails says nothing about the kind; the compile itself reports the fault.
         let opt_level = opt_level(msvc, &String::from_utf8_lossy(&version));
-        Compiler { words, flags, opt_level }
-    }
-
-    fn argv(&self, unit: &Path, object: &Path, include: &Path, msvc: bool) -> Vec<OsString> {
-        let mut argv = Vec::with_capacity(self.words.len() + self.flags.len() + 12);
-        for word in &self.words {
-            argv.push(word.clone());
-        }
         // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and
         // unwinding code would be a tenth of this compile.
         let engine: &[&str] = if msvc {
@@ -576,7 +567,7 @@ impl Compiler {
             &["-g0", "-fno-exceptions", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
         };
         argv.push(OsString::from(if msvc { "/std:c++17" } else { "-std=c++17" }));
-        for flag in self.opt_level {
+        for flag in opt_level {
             argv.push(OsString::from(flag));
         }
         for flag in engine {
@@ -586,18 +577,30 @@ impl Compiler {
             let mut arg = OsString::from("/I");
             arg.push(include);
             argv.push(arg);
+        } else {
+            argv.push(include.as_os_str().to_owned());
+        }
+        let fixed = argv.len();
+        Compiler { argv, fixed, flags }
+    }
+
+    /// The command that compiles unit `i`.
+    fn unit(&mut self, out_dir: &Path, i: usize, msvc: bool) -> &[OsString] {
+        let argv = &mut self.argv;
+        argv.truncate(self.fixed);
+        let object = numbered(out_dir, i, if msvc { ".obj" } else { ".o" });
+        if msvc {
             let mut arg = OsString::from("/Fo");
             arg.push(object);
             argv.push(arg);
         } else {
-            argv.push(include.as_os_str().to_owned());
             argv.push(OsString::from("-o"));
-            argv.push(object.as_os_str().to_owned());
+            argv.push(object.into_os_string());
         }
         for flag in &self.flags {
             argv.push(flag.clone());
         }
-        argv.push(unit.as_os_str().to_owned());
+        argv.push(numbered(out_dir, i, ".cpp").into_os_string());
         argv
     }
 }
@@ -645,9 +648,11 @@ fn split(value: &OsStr, out: &mut Vec<OsString>) {
     }
 }
 
-fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
-    let _ = fs::remove_file(library);
-    let mut argv = Vec::with_capacity(objects.len() + 3);
+fn archive(out_dir: &Path, units: usize, msvc: bool) {
+    let mut library = out_dir.to_path_buf();
+    library.push(if msvc { "faultline_engine.lib" } else { "libfaultline_engine.a" });
+    let _ = fs::remove_file(&library);
+    let mut argv = Vec::with_capacity(units + 3);
     if msvc {
         argv.push(OsString::from("lib.exe"));
         argv.push(OsString::from("/nologo"));
@@ -660,10 +665,10 @@ fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
             _ => argv.push(OsString::from("ar")),
         }
         argv.push(OsString::from("crs"));
-        argv.push(library.as_os_str().to_owned());
+        argv.push(library.into_os_string());
     }
-    for object in objects {
-        argv.push(object.as_os_str().to_owned());
+    for i in 0..units {
+        argv.push(numbered(out_dir, i, if msvc { ".obj" } else { ".o" }).into_os_string());
     }
     match command(&argv).status() {
         Ok(s) if s.success() => {}
@@ -672,18 +677,24 @@ fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
     }
 }
 
-fn cxx_stdlib(target: &str) -> Option<String> {
+/// The cargo line that links the C++ runtime, if one is to be linked.
+fn cxx_stdlib(target: &str, out: &mut String) {
     // Set but not Unicode counts as unset, as with `env::var`.
     if let Some(lib) = var("CXXSTDLIB") {
-        if let Ok(lib) = lib.into_string() {
-            return if lib.is_empty() { None } else { Some(lib) };
+        if let Some(lib) = lib.to_str() {
+            if !lib.is_empty() {
+                push(out, "cargo:rustc-link-lib=dylib=", OsStr::new(lib), "\n");
+            }
+            return;
         }
     }
     if has(target, "msvc") {
-        None
-    } else if has(target, "apple") || has(target, "freebsd") || has(target, "openbsd") || has(target, "android") {
-        Some(String::from("c++"))
-    } else {
-        Some(String::from("stdc++"))
+        return;
     }
+    let lib = if has(target, "apple") || has(target, "freebsd") || has(target, "openbsd") || has(target, "android") {
+        "c++"
+    } else {
+        "stdc++"
+    };
+    push(out, "cargo:rustc-link-lib=dylib=", OsStr::new(lib), "\n");
 }
