@@ -238,7 +238,8 @@ fn quoted(before: &str, argv: &[OsString], after: &str) -> String {
     text
 }
 
-fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
+// Kept as `OsString`s, the type of every command's words: no `Vec<PathBuf>` to compile.
+fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
         Err(e) => {
@@ -254,17 +255,17 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
             collect_sources(&path, out);
         } else if let Some(extension) = path.extension() {
             if extension == "cpp" {
-                out.push(path);
+                out.push(path.into_os_string());
             }
         }
     }
 }
 
 /// Path order; there are a few dozen sources, and `slice::sort` is a lot of generic code.
-fn sort(paths: &mut [PathBuf]) {
+fn sort(paths: &mut [OsString]) {
     for i in 1..paths.len() {
         let mut j = i;
-        while j > 0 && paths[j - 1].as_path() > paths[j].as_path() {
+        while j > 0 && Path::new(paths[j - 1].as_os_str()) > Path::new(paths[j].as_os_str()) {
             paths.swap(j - 1, j);
             j -= 1;
         }
@@ -307,10 +308,10 @@ fn decimal(text: &[u8]) -> Option<usize> {
 // the same total weight: neighbours share the most headers and inline code, which a unit
 // compiles once for all of its files, so a directory's files stay together.
 // Returns how many units it wrote.
-fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> usize {
+fn unity_units(sources: &[OsString], out_dir: &Path, count: usize) -> usize {
     let mut total = 0u64;
     for source in sources {
-        total += weight(source);
+        total += weight(Path::new(source.as_os_str()));
     }
     if total == 0 {
         total = 1;
@@ -320,7 +321,7 @@ fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> usize {
     let mut current = 0;
     let mut before = 0u64;
     for source in sources {
-        let size = weight(source);
+        let size = weight(Path::new(source.as_os_str()));
         // The unit whose share holds the middle of this file. Units only grow along the
         // path order, and one that no file falls in is left out.
         let middle = before + size / 2;
