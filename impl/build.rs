@@ -567,7 +567,6 @@ impl Compiler {
         } else {
             &["-g0", "-fno-exceptions", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
         };
-        argv.push(OsString::from(if msvc { "/std:c++17" } else { "-std=c++17" }));
         for flag in opt_level {
             argv.push(OsString::from(flag));
         }
@@ -576,7 +575,7 @@ impl Compiler {
         }
         if msvc {
             let mut arg = OsString::from("/I");
-            arg.push(include);
+            arg.push(include.as_os_str());
             argv.push(arg);
         } else {
             argv.push(include.as_os_str().to_owned());
@@ -592,7 +591,7 @@ impl Compiler {
         let object = numbered(out_dir, i, if msvc { ".obj" } else { ".o" });
         if msvc {
             let mut arg = OsString::from("/Fo");
-            arg.push(object);
+            arg.push(object.as_os_str());
             argv.push(arg);
         } else {
             argv.push(OsString::from("-o"));
@@ -621,13 +620,21 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
 // but the engine then runs 2.3 times slower; clang's -Og is its -O1 and compiles four
 // times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
 // and the engine only 1.3 % more instructions (no change in cycles to measure).
+// The language standard comes first.
 fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
     if msvc {
-        &["/Od"]
+        &["/std:c++17", "/Od"]
     } else if has(version, "clang") || !has(version, "Free Software Foundation") {
-        &["-O0"]
+        &["-std=c++17", "-O0"]
     } else {
-        &["-Og", "-fno-forward-propagate", "-fno-cprop-registers", "-fno-guess-branch-probability", "-fno-tree-ccp"]
+        &[
+            "-std=c++17",
+            "-Og",
+            "-fno-forward-propagate",
+            "-fno-cprop-registers",
+            "-fno-guess-branch-probability",
+            "-fno-tree-ccp",
+        ]
     }
 }
 
@@ -658,7 +665,7 @@ fn archive(out_dir: &Path, units: usize, msvc: bool) {
         argv.push(OsString::from("lib.exe"));
         argv.push(OsString::from("/nologo"));
         let mut out = OsString::from("/OUT:");
-        out.push(library);
+        out.push(library.as_os_str());
         argv.push(out);
     } else {
         match var("AR") {
