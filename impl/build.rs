@@ -90,7 +90,11 @@ fn main() {
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
             let (colon, said) = if blank(&stderr) { ("and printed nothing", "") } else { (":\n", stderr.as_ref()) };
-            eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(argv));
+            eprintln!(
+                "error: the C++ compiler failed ({}) running `{}` {colon}{said}",
+                output.status,
+                quoted("", argv, "")
+            );
         }
         i += 1;
     }
@@ -220,20 +224,14 @@ fn command(argv: &[OsString]) -> Command {
     cmd
 }
 
-fn shown(argv: &[OsString]) -> String {
-    let mut text = String::new();
-    for arg in argv {
-        if !text.is_empty() {
-            text.push_str(" ");
-        }
-        text.push_str(&arg.to_string_lossy());
-    }
-    text
-}
-
+/// `before`, the command's words (none of them empty) between spaces, and `after`.
 fn quoted(before: &str, argv: &[OsString], after: &str) -> String {
     let mut text = String::from(before);
-    text.push_str(&shown(argv));
+    let mut gap = "";
+    for arg in argv {
+        push(&mut text, gap, arg, "");
+        gap = " ";
+    }
     text.push_str(after);
     text
 }
