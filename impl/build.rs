@@ -140,15 +140,19 @@ fn var(name: &str) -> Option<OsString> {
 
 /// `text` in `s`: `str::contains` would bring in the two-way searcher's generic code.
 fn has(s: &str, text: &str) -> bool {
-    let (s, text) = (s.as_bytes(), text.as_bytes());
+    let s = s.as_bytes();
     let mut i = 0;
-    while i + text.len() <= s.len() {
-        if &s[i..i + text.len()] == text {
+    while i < s.len() {
+        if starts(&s[i..], text.as_bytes()) {
             return true;
         }
         i += 1;
     }
-    false
+    text.is_empty()
+}
+
+fn starts(s: &[u8], prefix: &[u8]) -> bool {
+    s.len() >= prefix.len() && s[..prefix.len()] == *prefix
 }
 
 /// Nothing but whitespace, as `str::trim` sees it.
@@ -362,8 +366,8 @@ fn weight(path: &Path) -> u64 {
 fn write_unit(out_dir: &Path, i: usize, text: &str) {
     let unit = numbered(out_dir, i, ".cpp");
     // Only rewrite when changed, so the compiler's dependency tracking stays quiet.
-    let same = match fs::read(&unit) {
-        Ok(old) => old == text.as_bytes(),
+    let same = match fs::read(unit.as_path()) {
+        Ok(old) => old[..] == *text.as_bytes(),
         Err(_) => false,
     };
     if !same {
@@ -454,7 +458,7 @@ fn jobserver() -> Option<(fs::File, fs::File)> {
     while comma < auth.len() && auth[comma] != b',' {
         comma += 1;
     }
-    let (read, write, fds) = if auth.len() > 5 && auth[..5] == *b"fifo:" {
+    let (read, write, fds) = if auth.len() > 5 && starts(auth, b"fifo:") {
         (&auth[5..], &auth[5..], false)
     } else if comma < auth.len() {
         (&auth[..comma], &auth[comma + 1..], true)
@@ -472,7 +476,7 @@ fn jobserver() -> Option<(fs::File, fs::File)> {
 /// Sets `value` to what follows `prefix` in `word`, if it starts with it and more follows.
 #[cfg(target_os = "linux")]
 fn value_after<'a>(word: &'a [u8], prefix: &[u8], value: &mut &'a [u8]) {
-    if word.len() > prefix.len() && word[..prefix.len()] == *prefix {
+    if word.len() > prefix.len() && starts(word, prefix) {
         *value = &word[prefix.len()..];
     }
 }
