@@ -402,10 +402,7 @@ impl Slots {
     fn take(wanted: usize) -> Slots {
         let mut slots = Slots { taken: [0; UNITS_MAX], count: wanted, pipe: None };
         if wanted > 0 {
-            if let Some((reader, writer)) = jobserver() {
-                slots.count = read_slots(reader, &mut slots.taken[..wanted]);
-                slots.pipe = Some(writer);
-            }
+            slots.pipe = jobserver(&mut slots.taken[..wanted], &mut slots.count);
         }
         slots
     }
@@ -424,7 +421,7 @@ impl Slots {
 // A build script that wins the race against another that is about to end (the runtime
 // crate's probe, say) would otherwise compile alone: with no slot free at first, look
 // again for a short while before settling for one unit.
-fn read_slots(mut reader: fs::File, taken: &mut [u8]) -> usize {
+fn read_slots(reader: &mut fs::File, taken: &mut [u8]) -> usize {
     use std::io::Read;
     for _ in 0..SLOT_TRIES {
         if let Ok(n) = reader.read(taken) {
@@ -443,7 +440,9 @@ const SLOT_TRIES: usize = 20;
 // The pipe's two ends, reopened through /proc so that only this script's reads are
 // non-blocking (the flag belongs to an open file, which cargo shares with every job).
 #[cfg(target_os = "linux")]
-fn jobserver() -> Option<(fs::File, fs::File)> {
+// Reads the slots into `taken`, sets `count` to how many came, and returns the pipe's
+// end to give them back to.
+fn jobserver(taken: &mut [u8], count: &mut usize) -> Option<fs::File> {
     use std::os::unix::ffi::OsStrExt;
     let Some(flags) = var("CARGO_MAKEFLAGS") else { return None };
     let mut words = Vec::new();
@@ -468,9 +467,10 @@ fn jobserver() -> Option<(fs::File, fs::File)> {
     if fds && (decimal(read).is_none() || decimal(write).is_none()) {
         return None;
     }
-    let Some(reader) = open_pipe(read, fds, false) else { return None };
+    let Some(mut reader) = open_pipe(read, fds, false) else { return None };
     let Some(writer) = open_pipe(write, fds, true) else { return None };
-    Some((reader, writer))
+    *count = read_slots(&mut reader, taken);
+    Some(writer)
 }
 
 /// Sets `value` to what follows `prefix` in `word`, if it starts with it and more follows.
@@ -509,7 +509,7 @@ fn open_pipe(name: &[u8], fd: bool, write: bool) -> Option<fs::File> {
 }
 
 #[cfg(not(target_os = "linux"))]
-fn jobserver() -> Option<(fs::File, fs::File)> {
+fn jobserver(_: &mut [u8], _: &mut usize) -> Option<fs::File> {
     None
 }
 
