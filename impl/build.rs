@@ -89,12 +89,14 @@ fn main() {
             };
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
-            let (colon, said) = if blank(&stderr) { ("and printed nothing", "") } else { (":\n", stderr.as_ref()) };
-            eprintln!(
-                "error: the C++ compiler failed ({}) running `{}` {colon}{said}",
-                output.status,
-                quoted("", argv, "")
-            );
+            let mut end = quoted(") running `", argv, "` ");
+            if blank(&stderr) {
+                end.push_str("and printed nothing");
+            } else {
+                end.push_str(":\n");
+                end.push_str(&stderr);
+            }
+            say("the C++ compiler failed (", &output.status, &end);
         }
         i += 1;
     }
@@ -130,8 +132,13 @@ fn main() {
 
 /// Reports a problem with the user's setup: one plain sentence, no panic and backtrace.
 fn fail(message: &str, detail: &dyn Display, end: &str) -> ! {
-    eprintln!("error: {message}{detail}{end}");
+    say(message, detail, end);
     std::process::exit(1);
+}
+
+/// `error: ` and the sentence, on stderr.
+fn say(message: &str, detail: &dyn Display, end: &str) {
+    eprintln!("error: {message}{detail}{end}");
 }
 
 fn var(name: &str) -> Option<OsString> {
