@@ -75,18 +75,17 @@ fn main() {
     let mut failed = false;
     let mut i = 0;
     for child in running {
-        let output = child.wait_with_output();
         // The command is only needed to report it, so it is rebuilt then.
-        let ok = matches!(&output, Ok(output) if output.status.success());
-        if !ok {
+        let output = match child.wait_with_output() {
+            Ok(output) => output,
+            Err(e) => {
+                let argv = compiler.unit(&out_dir, i, msvc);
+                slots.give_back();
+                fail(&quoted("waiting for `", argv, "`: "), &e, "")
+            }
+        };
+        if !output.status.success() {
             let argv = compiler.unit(&out_dir, i, msvc);
-            let output = match output {
-                Ok(output) => output,
-                Err(e) => {
-                    slots.give_back();
-                    fail(&quoted("waiting for `", argv, "`: "), &e, "")
-                }
-            };
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
             let mut end = quoted(") running `", argv, "` ");
@@ -218,12 +217,11 @@ fn push(out: &mut String, before: &str, value: &OsStr, after: &str) {
 
 /// `engine<i><extension>` in `dir`: the units, their objects.
 fn numbered(dir: &Path, i: usize, extension: &str) -> PathBuf {
-    let mut name = String::with_capacity(8 + extension.len());
-    name.push_str("engine");
-    name.push_str(["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"][i]);
-    name.push_str(extension);
     let mut path = dir.to_path_buf();
-    path.push(name);
+    path.push("engine");
+    let name = path.as_mut_os_string();
+    name.push(OsStr::new(["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"][i]));
+    name.push(OsStr::new(extension));
     path
 }
 
