@@ -526,12 +526,11 @@ const _: () = assert!(UNITS_MAX <= 10);
 const WRAPPERS: [&str; 4] = ["ccache", "sccache", "distcc", "icecc"];
 
 struct Compiler {
-    // The command up to the object: `CXX` word by word (the program and the rest of it),
-    // then the engine's flags; `fixed` words long.
+    // The compile command: `CXX` word by word (the program and the rest of it), the
+    // engine's flags, the object at `object`, `CXXFLAGS` (after the engine's flags, so
+    // that the user's flags win) and the unit last; a unit's own words are set in place.
     argv: Vec<OsString>,
-    fixed: usize,
-    // `CXXFLAGS`, which goes after the engine's flags, so that the user's flags win.
-    flags: Vec<OsString>,
+    object: usize,
 }
 
 impl Compiler {
@@ -542,10 +541,6 @@ impl Compiler {
         }
         if argv.is_empty() {
             argv.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
-        }
-        let mut flags = Vec::new();
-        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
-            split(&cxxflags, &mut flags);
         }
         let mut wrapped = false;
         if let Some(stem) = Path::new(&argv[0]).file_stem() {
@@ -586,29 +581,30 @@ impl Compiler {
             argv.push(arg);
         } else {
             argv.push(include.as_os_str().to_owned());
+            argv.push(OsString::from("-o"));
         }
-        let fixed = argv.len();
-        Compiler { argv, fixed, flags }
+        let object = argv.len();
+        argv.push(OsString::new());
+        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
+            split(&cxxflags, &mut argv);
+        }
+        argv.push(OsString::new());
+        Compiler { argv, object }
     }
 
     /// The command that compiles unit `i`.
     fn unit(&mut self, out_dir: &Path, i: usize, msvc: bool) -> &[OsString] {
-        let argv = &mut self.argv;
-        argv.truncate(self.fixed);
         let object = numbered(out_dir, i, if msvc { ".obj" } else { ".o" });
-        if msvc {
+        self.argv[self.object] = if msvc {
             let mut arg = OsString::from("/Fo");
             arg.push(object.as_os_str());
-            argv.push(arg);
+            arg
         } else {
-            argv.push(OsString::from("-o"));
-            argv.push(object.into_os_string());
-        }
-        for flag in &self.flags {
-            argv.push(flag.clone());
-        }
-        argv.push(numbered(out_dir, i, ".cpp").into_os_string());
-        argv
+            object.into_os_string()
+        };
+        let last = self.argv.len() - 1;
+        self.argv[last] = numbered(out_dir, i, ".cpp").into_os_string();
+        &self.argv
     }
 }
 
