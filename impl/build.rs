@@ -2,9 +2,12 @@
 //! std only: the derive must not pull any crate into its users' builds.
 //!
 //! Every clean build of a user's crate compiles this file at opt-level 0 before the C++
-//! compile can start, so it is written to compile quickly: every command is a list of
-//! `OsString`s (one instantiation of `Command::args`), strings are pushed rather than
-//! formatted, loops stand in for closures and iterator adaptors, and the few sources are
+//! compile can start, so it is written to compile quickly: every command and the sources
+//! are lists of `OsString`s, given to `Command` one `OsStr` at a time; the compile command
+//! is built once and a unit's words set in place; strings are pushed rather than
+//! formatted, and every error goes out through one `eprintln!`; text is scanned as bytes
+//! (whitespace too, as `char::is_whitespace` sees it), cut with `split_at`; loops stand in
+//! for closures, iterator adaptors, `?` and `Option`'s combinators; the few sources are
 //! put in order by insertion. Each generic use of std costs this file compile time.
 
 // What these lints suggest instead is more generic code to compile: `String::push`,
