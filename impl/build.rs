@@ -2,10 +2,22 @@
 //! std only: the derive must not pull any crate into its users' builds.
 //!
 //! Every clean build of a user's crate compiles this file at opt-level 0 before the C++
-//! compile can start, so it is written to compile quickly: every command is a list of
-//! `OsString`s (one instantiation of `Command::args`), strings are pushed rather than
-//! formatted, loops stand in for closures and iterator adaptors, and the few sources are
+//! compile can start, so it is written to compile quickly: every command and the sources
+//! are lists of `OsString`s, given to `Command` one `OsStr` at a time; the compile command
+//! is built once and a unit's words set in place; strings are pushed rather than
+//! formatted, and every error goes out through one `eprintln!`; text is scanned as bytes
+//! (whitespace too, as `char::is_whitespace` sees it), cut with `split_at`; loops stand in
+//! for closures, iterator adaptors, `?` and `Option`'s combinators; the few sources are
 //! put in order by insertion. Each generic use of std costs this file compile time.
+
+// What these lints suggest instead is more generic code to compile: `String::push`,
+// `Enumerate`, `Try` for each `Option`.
+#![allow(
+    clippy::single_char_add_str,
+    clippy::needless_range_loop,
+    clippy::explicit_counter_loop,
+    clippy::question_mark
+)]
 
 use std::env;
 use std::ffi::{OsStr, OsString};
@@ -24,16 +36,14 @@ fn main() {
     };
     // `CXX_x86_64_unknown_linux_gnu` and the like.
     let mut suffix = String::with_capacity(target.len() + 1);
-    suffix.push('_');
-    for c in target.chars() {
-        suffix.push(if c == '-' { '_' } else { c });
-    }
+    suffix.push_str("_");
+    push_replacing(&mut suffix, &target, b'-', "_");
     let mut src = PathBuf::from(manifest_dir);
     src.push("src");
 
     // Found first, so that a missing compiler is the first thing the user reads.
     let msvc = has(&target, "msvc");
-    let compiler = Compiler::find(&suffix, msvc);
+    let mut compiler = Compiler::find(&suffix, msvc, &src);
 
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
@@ -45,15 +55,12 @@ fn main() {
         wanted = sources.len();
     }
     let mut slots = Slots::take(wanted.saturating_sub(1));
-    let units = unity_units(&sources, &out_dir, 1 + slots.taken.len());
+    let units = unity_units(&sources, &out_dir, 1 + slots.count);
 
-    let mut objects = Vec::with_capacity(units.len());
-    let mut running: Vec<Child> = Vec::with_capacity(units.len());
-    for (i, unit) in units.iter().enumerate() {
-        let mut object = out_dir.clone();
-        object.push(numbered("engine", i, if msvc { ".obj" } else { ".o" }));
-        let argv = compiler.argv(unit, &object, &src, msvc);
-        let mut cmd = command(&argv);
+    let mut running: Vec<Child> = Vec::with_capacity(units);
+    for i in 0..units {
+        let argv = compiler.unit(&out_dir, i, msvc);
+        let mut cmd = command(argv);
         cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::piped());
         match cmd.spawn() {
             Ok(child) => running.push(child),
@@ -64,46 +71,48 @@ fn main() {
                     let _ = child.wait_with_output();
                 }
                 slots.give_back();
-                fail(&quoted("could not run the C++ compiler `", &argv, "`: "), &e, "")
+                fail(&quoted("could not run the C++ compiler `", argv, "`: "), &e, "")
             }
         }
-        objects.push(object);
     }
     let mut failed = false;
-    for (i, child) in running.into_iter().enumerate() {
-        let output = child.wait_with_output();
+    let mut i = 0;
+    for child in running {
         // The command is only needed to report it, so it is rebuilt then.
-        let ok = matches!(&output, Ok(output) if output.status.success());
-        if !ok {
-            let argv = compiler.argv(&units[i], &objects[i], &src, msvc);
-            let output = match output {
-                Ok(output) => output,
-                Err(e) => {
-                    slots.give_back();
-                    fail(&quoted("waiting for `", &argv, "`: "), &e, "")
-                }
-            };
+        let output = match child.wait_with_output() {
+            Ok(output) => output,
+            Err(e) => {
+                let argv = compiler.unit(&out_dir, i, msvc);
+                slots.give_back();
+                fail(&quoted("waiting for `", argv, "`: "), &e, "")
+            }
+        };
+        if !output.status.success() {
+            let argv = compiler.unit(&out_dir, i, msvc);
             failed = true;
             let stderr = String::from_utf8_lossy(&output.stderr);
-            let (colon, said) = if blank(&stderr) { ("and printed nothing", "") } else { (":\n", stderr.as_ref()) };
-            eprintln!("error: the C++ compiler failed ({}) running `{}` {colon}{said}", output.status, shown(&argv));
+            let mut end = quoted(") running `", argv, "` ");
+            if blank(&stderr) {
+                end.push_str("and printed nothing");
+            } else {
+                end.push_str(":\n");
+                end.push_str(&stderr);
+            }
+            say("the C++ compiler failed (", &output.status, &end);
         }
+        i += 1;
     }
     slots.give_back();
     if failed {
         fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use", &"", "");
     }
 
-    let mut library = out_dir.clone();
-    library.push(if msvc { "faultline_engine.lib" } else { "libfaultline_engine.a" });
-    archive(&library, &objects, msvc);
+    archive(&out_dir, units, msvc);
 
     let mut out = String::with_capacity(4096);
-    line(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "");
+    push(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "\n");
     out.push_str("cargo:rustc-link-lib=static=faultline_engine\n");
-    if let Some(stdlib) = cxx_stdlib(&target) {
-        line(&mut out, "cargo:rustc-link-lib=dylib=", OsStr::new(&stdlib), "");
-    }
+    cxx_stdlib(&target, &mut out);
     // The proc macro is built without debug info, but std's would be copied in: 5.7 MB the
     // linker writes on every clean build (0.85 MB without), for a fifth of its time.
     if has(&target, "-linux-") {
@@ -112,12 +121,12 @@ fn main() {
     // Cargo reruns a failed build script anyway, so these only matter after success.
     out.push_str("cargo:rerun-if-changed=src\n");
     for source in &sources {
-        line(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "");
+        push(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "\n");
     }
-    for name in ["CXX", "CXXFLAGS"] {
-        line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), "");
-        line(&mut out, "cargo:rerun-if-env-changed=", OsStr::new(name), &suffix);
-    }
+    out.push_str("cargo:rerun-if-env-changed=CXX\n");
+    push(&mut out, "cargo:rerun-if-env-changed=CXX", OsStr::new(&suffix), "\n");
+    out.push_str("cargo:rerun-if-env-changed=CXXFLAGS\n");
+    push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS", OsStr::new(&suffix), "\n");
     out.push_str("cargo:rerun-if-env-changed=AR\n");
     out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
     print!("{out}");
@@ -125,8 +134,13 @@ fn main() {
 
 /// Reports a problem with the user's setup: one plain sentence, no panic and backtrace.
 fn fail(message: &str, detail: &dyn Display, end: &str) -> ! {
-    eprintln!("error: {message}{detail}{end}");
+    say(message, detail, end);
     std::process::exit(1);
+}
+
+/// `error: ` and the sentence, on stderr.
+fn say(message: &str, detail: &dyn Display, end: &str) {
+    eprintln!("error: {message}{detail}{end}");
 }
 
 fn var(name: &str) -> Option<OsString> {
@@ -135,88 +149,133 @@ fn var(name: &str) -> Option<OsString> {
 
 /// `text` in `s`: `str::contains` would bring in the two-way searcher's generic code.
 fn has(s: &str, text: &str) -> bool {
-    let (s, text) = (s.as_bytes(), text.as_bytes());
+    let s = s.as_bytes();
     let mut i = 0;
-    while i + text.len() <= s.len() {
-        if &s[i..i + text.len()] == text {
+    while i < s.len() {
+        if starts(&s[i..], text.as_bytes()) {
             return true;
         }
         i += 1;
     }
-    false
+    text.is_empty()
+}
+
+fn starts(s: &[u8], prefix: &[u8]) -> bool {
+    s.len() >= prefix.len() && s[..prefix.len()] == *prefix
 }
 
 /// Nothing but whitespace, as `str::trim` sees it.
 fn blank(s: &str) -> bool {
-    for c in s.chars() {
-        if !c.is_whitespace() {
+    let s = s.as_bytes();
+    let mut i = 0;
+    while i < s.len() {
+        let n = space(&s[i..]);
+        if n == 0 {
             return false;
         }
+        i += n;
     }
     true
 }
 
-/// Appends `before`, `value` (as the console shows it) and `after` as one line.
-fn line(out: &mut String, before: &str, value: &OsStr, after: &str) {
+/// The length of the whitespace character (as `char::is_whitespace` sees it) that `s`
+/// starts with, or 0. Matched on the UTF-8 bytes: decoding chars and asking the Unicode
+/// table costs more to compile.
+fn space(s: &[u8]) -> usize {
+    match s {
+        [b'\t'..=b'\r' | b' ', ..] => 1,
+        [0xC2, 0x85 | 0xA0, ..] => 2,
+        [0xE1, 0x9A, 0x80, ..]
+        | [0xE2, 0x80, 0x80..=0x8A | 0xA8 | 0xA9 | 0xAF, ..]
+        | [0xE2, 0x81, 0x9F, ..]
+        | [0xE3, 0x80, 0x80, ..] => 3,
+        _ => 0,
+    }
+}
+
+/// Appends `text` with every `from` (an ASCII byte) replaced by `to`.
+fn push_replacing(out: &mut String, mut text: &str, from: u8, to: &str) {
+    loop {
+        let bytes = text.as_bytes();
+        let mut n = 0;
+        while n < bytes.len() && bytes[n] != from {
+            n += 1;
+        }
+        let (head, tail) = text.split_at(n);
+        out.push_str(head);
+        if tail.is_empty() {
+            return;
+        }
+        out.push_str(to);
+        text = tail.split_at(1).1;
+    }
+}
+
+/// Appends `before`, `value` (as the console shows it) and `after`.
+fn push(out: &mut String, before: &str, value: &OsStr, after: &str) {
     out.push_str(before);
     out.push_str(&value.to_string_lossy());
     out.push_str(after);
-    out.push('\n');
 }
 
-fn numbered(stem: &str, i: usize, extension: &str) -> String {
-    let mut name = String::with_capacity(stem.len() + 2 + extension.len());
-    name.push_str(stem);
-    name.push(char::from(b"0123456789"[i]));
-    name.push_str(extension);
-    name
+/// `engine<i><extension>` in `dir`: the units, their objects.
+fn numbered(dir: &Path, i: usize, extension: &str) -> PathBuf {
+    let mut path = dir.to_path_buf();
+    path.push("engine");
+    let name = path.as_mut_os_string();
+    name.push(OsStr::new(["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"][i]));
+    name.push(OsStr::new(extension));
+    path
 }
 
 fn command(argv: &[OsString]) -> Command {
-    let mut cmd = Command::new(&argv[0]);
-    cmd.args(&argv[1..]);
+    let mut cmd = Command::new(argv[0].as_os_str());
+    for arg in &argv[1..] {
+        cmd.arg(arg.as_os_str());
+    }
     cmd
 }
 
-fn shown(argv: &[OsString]) -> String {
-    let mut text = String::new();
-    for arg in argv {
-        if !text.is_empty() {
-            text.push(' ');
-        }
-        text.push_str(&arg.to_string_lossy());
-    }
-    text
-}
-
+/// `before`, the command's words (none of them empty) between spaces, and `after`.
 fn quoted(before: &str, argv: &[OsString], after: &str) -> String {
     let mut text = String::from(before);
-    text.push_str(&shown(argv));
+    let mut gap = "";
+    for arg in argv {
+        push(&mut text, gap, arg, "");
+        gap = " ";
+    }
     text.push_str(after);
     text
 }
 
-fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
+// Kept as `OsString`s, the type of every command's words: no `Vec<PathBuf>` to compile.
+fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
-        Err(e) => fail(&quoted("reading ", &[dir.as_os_str().to_owned()], ": "), &e, ""),
+        Err(e) => {
+            let mut message = String::new();
+            push(&mut message, "reading ", dir.as_os_str(), ": ");
+            fail(&message, &e, "")
+        }
     };
     for entry in entries {
         let Ok(entry) = entry else { continue };
         let path = entry.path();
         if path.is_dir() {
             collect_sources(&path, out);
-        } else if path.extension() == Some(OsStr::new("cpp")) {
-            out.push(path);
+        } else if let Some(extension) = path.extension() {
+            if extension == "cpp" {
+                out.push(path.into_os_string());
+            }
         }
     }
 }
 
 /// Path order; there are a few dozen sources, and `slice::sort` is a lot of generic code.
-fn sort(paths: &mut [PathBuf]) {
+fn sort(paths: &mut [OsString]) {
     for i in 1..paths.len() {
         let mut j = i;
-        while j > 0 && paths[j - 1].as_path() > paths[j].as_path() {
+        while j > 0 && Path::new(paths[j - 1].as_os_str()) > Path::new(paths[j].as_os_str()) {
             paths.swap(j - 1, j);
             j -= 1;
         }
@@ -226,27 +285,29 @@ fn sort(paths: &mut [PathBuf]) {
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
     let Some(value) = var("NUM_JOBS") else { return 1 };
-    match value.to_str().and_then(decimal) {
+    // Not Unicode, it has a byte that is no digit.
+    match decimal(value.to_string_lossy().as_bytes()) {
         Some(jobs) if jobs > 0 => jobs,
         _ => 1,
     }
 }
 
 /// `text` as `usize::from_str` reads it: decimal digits after an optional `+`.
-fn decimal(text: &str) -> Option<usize> {
-    let mut digits = text.as_bytes();
-    if let [b'+', rest @ ..] = digits {
-        digits = rest;
-    }
+fn decimal(text: &[u8]) -> Option<usize> {
+    let digits = match text {
+        [b'+', rest @ ..] => rest,
+        _ => text,
+    };
     if digits.is_empty() {
         return None;
     }
     let mut value = 0usize;
     for &d in digits {
-        if !d.is_ascii_digit() {
+        // Not a digit, or a value past `usize::MAX`.
+        if !d.is_ascii_digit() || value > (usize::MAX - usize::from(d - b'0')) / 10 {
             return None;
         }
-        value = value.checked_mul(10)?.checked_add(usize::from(d - b'0'))?;
+        value = value * 10 + usize::from(d - b'0');
     }
     Some(value)
 }
@@ -256,41 +317,42 @@ fn decimal(text: &str) -> Option<usize> {
 // unit per available job, each a run of neighbouring sources (in path order) of about
 // the same total weight: neighbours share the most headers and inline code, which a unit
 // compiles once for all of its files, so a directory's files stay together.
-fn unity_units(sources: &[PathBuf], out_dir: &Path, count: usize) -> Vec<PathBuf> {
+// Returns how many units it wrote.
+fn unity_units(sources: &[OsString], out_dir: &Path, count: usize) -> usize {
     let mut total = 0u64;
     for source in sources {
-        total += weight(source);
+        total += weight(Path::new(source.as_os_str()));
     }
     if total == 0 {
         total = 1;
     }
-    let mut units = Vec::with_capacity(count);
+    let mut units = 0;
     let mut text = String::new();
     let mut current = 0;
     let mut before = 0u64;
     for source in sources {
-        let size = weight(source);
+        let size = weight(Path::new(source.as_os_str()));
         // The unit whose share holds the middle of this file. Units only grow along the
         // path order, and one that no file falls in is left out.
-        let middle = u128::from(before) + u128::from(size) / 2;
-        let mut unit = ((middle * count as u128) / u128::from(total)) as usize;
+        let middle = before + size / 2;
+        let mut unit = (middle * count as u64 / total) as usize;
         if unit >= count {
             unit = count - 1;
         }
         if unit != current && !text.is_empty() {
-            units.push(write_unit(out_dir, units.len(), &text));
+            write_unit(out_dir, units, &text);
+            units += 1;
             text.clear();
         }
         current = unit;
         text.push_str("#include \"");
-        for c in source.to_string_lossy().chars() {
-            text.push(if c == '\\' { '/' } else { c });
-        }
+        push_replacing(&mut text, &source.to_string_lossy(), b'\\', "/");
         text.push_str("\"\n");
         before += size;
     }
     if !text.is_empty() {
-        units.push(write_unit(out_dir, units.len(), &text));
+        write_unit(out_dir, units, &text);
+        units += 1;
     }
     units
 }
@@ -309,20 +371,20 @@ fn weight(path: &Path) -> u64 {
     n
 }
 
-fn write_unit(out_dir: &Path, i: usize, text: &str) -> PathBuf {
-    let mut unit = out_dir.to_path_buf();
-    unit.push(numbered("engine", i, ".cpp"));
+fn write_unit(out_dir: &Path, i: usize, text: &str) {
+    let unit = numbered(out_dir, i, ".cpp");
     // Only rewrite when changed, so the compiler's dependency tracking stays quiet.
-    let same = match fs::read(&unit) {
-        Ok(old) => old == text.as_bytes(),
+    let same = match fs::read(unit.as_path()) {
+        Ok(old) => old[..] == *text.as_bytes(),
         Err(_) => false,
     };
     if !same {
         if let Err(e) = fs::write(&unit, text) {
-            fail(&quoted("writing ", &[unit.into_os_string()], ": "), &e, "");
+            let mut message = String::new();
+            push(&mut message, "writing ", unit.as_os_str(), ": ");
+            fail(&message, &e, "");
         }
     }
-    unit
 }
 
 // Each unit parses the engine's headers and emits the inline code it uses again, so more
@@ -337,18 +399,20 @@ const UNITS_MAX: usize = 8;
 // the jobs it was given, beside other crates' compiles it stays on fewer units and costs
 // less CPU. Where the pipe cannot be reached that way, `NUM_JOBS` decides as before.
 struct Slots {
-    taken: Vec<u8>,
+    // The bytes read from the pipe, the first `count` of them; `count` is what `NUM_JOBS`
+    // allows where there is no pipe.
+    taken: [u8; UNITS_MAX],
+    count: usize,
     pipe: Option<fs::File>,
 }
 
 impl Slots {
     fn take(wanted: usize) -> Slots {
+        let mut slots = Slots { taken: [0; UNITS_MAX], count: wanted, pipe: None };
         if wanted > 0 {
-            if let Some((reader, writer)) = jobserver() {
-                return Slots { taken: read_slots(reader, wanted), pipe: Some(writer) };
-            }
+            slots.pipe = jobserver(&mut slots.taken[..wanted], &mut slots.count);
         }
-        Slots { taken: vec![0; wanted], pipe: None }
+        slots
     }
 
     // As soon as the compiles end, before anything can exit the process: a slot not
@@ -356,30 +420,26 @@ impl Slots {
     fn give_back(&mut self) {
         if let Some(pipe) = &mut self.pipe {
             use std::io::Write;
-            let _ = pipe.write_all(&self.taken);
+            let _ = pipe.write_all(&self.taken[..self.count]);
         }
-        self.taken.clear();
+        self.count = 0;
     }
 }
 
 // A build script that wins the race against another that is about to end (the runtime
 // crate's probe, say) would otherwise compile alone: with no slot free at first, look
 // again for a short while before settling for one unit.
-fn read_slots(mut reader: fs::File, wanted: usize) -> Vec<u8> {
+fn read_slots(reader: &mut fs::File, taken: &mut [u8]) -> usize {
     use std::io::Read;
-    let mut taken = vec![0; wanted];
-    let mut got = 0;
     for _ in 0..SLOT_TRIES {
-        if let Ok(n) = reader.read(&mut taken[got..]) {
-            got += n;
-        }
-        if got > 0 {
-            break;
+        if let Ok(n) = reader.read(taken) {
+            if n > 0 {
+                return n;
+            }
         }
         std::thread::sleep(std::time::Duration::from_millis(5));
     }
-    taken.truncate(got);
-    taken
+    0
 }
 
 // 20 tries 5 ms apart: the runtime crate's build script takes about 50 ms to run.
@@ -388,35 +448,51 @@ const SLOT_TRIES: usize = 20;
 // The pipe's two ends, reopened through /proc so that only this script's reads are
 // non-blocking (the flag belongs to an open file, which cargo shares with every job).
 #[cfg(target_os = "linux")]
-fn jobserver() -> Option<(fs::File, fs::File)> {
+// Reads the slots into `taken`, sets `count` to how many came, and returns the pipe's
+// end to give them back to.
+fn jobserver(taken: &mut [u8], count: &mut usize) -> Option<fs::File> {
+    use std::os::unix::ffi::OsStrExt;
+    let Some(flags) = var("CARGO_MAKEFLAGS") else { return None };
     let mut words = Vec::new();
-    split(&var("CARGO_MAKEFLAGS")?, &mut words);
+    split(&flags, &mut words);
     // The value of the last of the two spellings, as make reads them.
-    let mut auth = "";
+    let mut auth: &[u8] = &[];
     for word in &words {
-        let Some(word) = word.to_str() else { continue };
-        for prefix in ["--jobserver-fds=", "--jobserver-auth="] {
-            if word.len() > prefix.len() && word.as_bytes()[..prefix.len()] == *prefix.as_bytes() {
-                auth = &word[prefix.len()..];
-            }
-        }
+        value_after(word.as_bytes(), b"--jobserver-fds=", &mut auth);
+        value_after(word.as_bytes(), b"--jobserver-auth=", &mut auth);
     }
     let mut comma = 0;
-    while comma < auth.len() && auth.as_bytes()[comma] != b',' {
+    while comma < auth.len() && auth[comma] != b',' {
         comma += 1;
     }
-    let (read, write) = if auth.len() > 5 && &auth.as_bytes()[..5] == b"fifo:" {
-        (PathBuf::from(&auth[5..]), PathBuf::from(&auth[5..]))
+    let (read, write, fds) = if auth.len() > 5 && starts(auth, b"fifo:") {
+        (&auth[5..], &auth[5..], false)
     } else if comma < auth.len() {
-        (proc_fd(&auth[..comma])?, proc_fd(&auth[comma + 1..])?)
+        (&auth[..comma], &auth[comma + 1..], true)
     } else {
         return None;
     };
-    Some((open_pipe(&read, false)?, open_pipe(&write, true)?))
+    if fds && (decimal(read).is_none() || decimal(write).is_none()) {
+        return None;
+    }
+    let Some(mut reader) = open_pipe(read, fds, false) else { return None };
+    let Some(writer) = open_pipe(write, fds, true) else { return None };
+    *count = read_slots(&mut reader, taken);
+    Some(writer)
 }
 
+/// Sets `value` to what follows `prefix` in `word`, if it starts with it and more follows.
 #[cfg(target_os = "linux")]
-fn open_pipe(path: &Path, write: bool) -> Option<fs::File> {
+fn value_after<'a>(word: &'a [u8], prefix: &[u8], value: &mut &'a [u8]) {
+    if word.len() > prefix.len() && starts(word, prefix) {
+        *value = &word[prefix.len()..];
+    }
+}
+
+/// Opens the named pipe `name`, or the file descriptor `name` as `/proc/self/fd/<name>`.
+#[cfg(target_os = "linux")]
+fn open_pipe(name: &[u8], fd: bool, write: bool) -> Option<fs::File> {
+    use std::os::unix::ffi::OsStrExt;
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
     #[cfg(any(target_arch = "mips", target_arch = "mips64"))]
     const O_NONBLOCK: i32 = 0o200;
@@ -424,28 +500,27 @@ fn open_pipe(path: &Path, write: bool) -> Option<fs::File> {
     const O_NONBLOCK: i32 = 0x4000;
     #[cfg(not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64")))]
     const O_NONBLOCK: i32 = 0o4000;
-    let file = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path).ok()?;
+    let mut path = Vec::with_capacity(14 + name.len());
+    if fd {
+        path.extend_from_slice(b"/proc/self/fd/");
+    }
+    path.extend_from_slice(name);
+    let path = Path::new(OsStr::from_bytes(&path));
+    let Ok(file) = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path) else {
+        return None;
+    };
     // Only a pipe can be the jobserver: a stale variable must not make this write a file.
-    if file.metadata().ok()?.file_type().is_fifo() {
-        Some(file)
-    } else {
-        None
+    match file.metadata() {
+        Ok(metadata) if metadata.file_type().is_fifo() => Some(file),
+        _ => None,
     }
 }
 
 #[cfg(not(target_os = "linux"))]
-fn jobserver() -> Option<(fs::File, fs::File)> {
+fn jobserver(_: &mut [u8], _: &mut usize) -> Option<fs::File> {
     None
 }
 
-/// `/proc/self/fd/<n>` for the file descriptor `n`.
-#[cfg(target_os = "linux")]
-fn proc_fd(n: &str) -> Option<PathBuf> {
-    decimal(n)?;
-    let mut path = String::from("/proc/self/fd/");
-    path.push_str(n);
-    Some(PathBuf::from(path))
-}
 // Unit files are numbered with one digit.
 const _: () = assert!(UNITS_MAX <= 10);
 
@@ -454,58 +529,42 @@ const _: () = assert!(UNITS_MAX <= 10);
 const WRAPPERS: [&str; 4] = ["ccache", "sccache", "distcc", "icecc"];
 
 struct Compiler {
-    // `CXX` word by word: the program and the rest of it, which goes before the engine's
-    // flags; `CXXFLAGS` goes after them, so that the user's flags win.
-    words: Vec<OsString>,
-    flags: Vec<OsString>,
-    opt_level: &'static [&'static str],
+    // The compile command: `CXX` word by word (the program and the rest of it), the
+    // engine's flags, the object at `object`, `CXXFLAGS` (after the engine's flags, so
+    // that the user's flags win) and the unit last; a unit's own words are set in place.
+    argv: Vec<OsString>,
+    object: usize,
 }
 
 impl Compiler {
-    fn find(suffix: &str, msvc: bool) -> Compiler {
-        let mut words = Vec::new();
+    fn find(suffix: &str, msvc: bool, include: &Path) -> Compiler {
+        let mut argv = Vec::new();
         if let Some(cxx) = target_var("CXX", suffix) {
-            split(&cxx, &mut words);
+            split(&cxx, &mut argv);
         }
-        if words.is_empty() {
-            words.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
-        }
-        let mut flags = Vec::new();
-        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
-            split(&cxxflags, &mut flags);
+        if argv.is_empty() {
+            argv.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
         }
         let mut wrapped = false;
-        if let Some(stem) = Path::new(&words[0]).file_stem() {
-            for wrapper in WRAPPERS {
-                wrapped |= stem == wrapper;
+        if let Some(stem) = Path::new(&argv[0]).file_stem() {
+            for wrapper in &WRAPPERS {
+                wrapped |= stem == *wrapper;
             }
         }
-        let real = if wrapped && words.len() > 1 { &words[1..] } else { &words[..1] };
-        let mut probe = Vec::with_capacity(real.len() + 1);
-        for word in real {
-            probe.push(word.clone());
-        }
-        probe.push(OsString::from(if msvc { "/?" } else { "--version" }));
-        let mut cmd = command(&probe);
+        let real = if wrapped && argv.len() > 1 { &argv[1..] } else { &argv[..1] };
+        let mut cmd = command(real);
+        cmd.arg(OsStr::new(if msvc { "/?" } else { "--version" }));
         cmd.stdin(Stdio::null()).stderr(Stdio::null());
         let version = match cmd.output() {
             Ok(output) => output.stdout,
             Err(_) => fail(
                 "faultline needs a C++17 compiler to build its derive, and `",
-                &probe[0].to_string_lossy(),
+                &&*real[0].to_string_lossy(),
                 "` was not found; install g++ or clang++ (MSVC on Windows) or set CXX to the compiler's path",
             ),
         };
         // A probe that fails says nothing about the kind; the compile itself reports the fault.
         let opt_level = opt_level(msvc, &String::from_utf8_lossy(&version));
-        Compiler { words, flags, opt_level }
-    }
-
-    fn argv(&self, unit: &Path, object: &Path, include: &Path, msvc: bool) -> Vec<OsString> {
-        let mut argv = Vec::with_capacity(self.words.len() + self.flags.len() + 12);
-        for word in &self.words {
-            argv.push(word.clone());
-        }
         // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and
         // unwinding code would be a tenth of this compile.
         let engine: &[&str] = if msvc {
@@ -513,8 +572,7 @@ impl Compiler {
         } else {
             &["-g0", "-fno-exceptions", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
         };
-        argv.push(OsString::from(if msvc { "/std:c++17" } else { "-std=c++17" }));
-        for flag in self.opt_level {
+        for flag in opt_level {
             argv.push(OsString::from(flag));
         }
         for flag in engine {
@@ -522,21 +580,34 @@ impl Compiler {
         }
         if msvc {
             let mut arg = OsString::from("/I");
-            arg.push(include);
-            argv.push(arg);
-            let mut arg = OsString::from("/Fo");
-            arg.push(object);
+            arg.push(include.as_os_str());
             argv.push(arg);
         } else {
             argv.push(include.as_os_str().to_owned());
             argv.push(OsString::from("-o"));
-            argv.push(object.as_os_str().to_owned());
         }
-        for flag in &self.flags {
-            argv.push(flag.clone());
+        let object = argv.len();
+        argv.push(OsString::new());
+        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
+            split(&cxxflags, &mut argv);
         }
-        argv.push(unit.as_os_str().to_owned());
-        argv
+        argv.push(OsString::new());
+        Compiler { argv, object }
+    }
+
+    /// The command that compiles unit `i`.
+    fn unit(&mut self, out_dir: &Path, i: usize, msvc: bool) -> &[OsString] {
+        let object = numbered(out_dir, i, if msvc { ".obj" } else { ".o" });
+        self.argv[self.object] = if msvc {
+            let mut arg = OsString::from("/Fo");
+            arg.push(object.as_os_str());
+            arg
+        } else {
+            object.into_os_string()
+        };
+        let last = self.argv.len() - 1;
+        self.argv[last] = numbered(out_dir, i, ".cpp").into_os_string();
+        &self.argv
     }
 }
 
@@ -555,39 +626,52 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
 // but the engine then runs 2.3 times slower; clang's -Og is its -O1 and compiles four
 // times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
 // and the engine only 1.3 % more instructions (no change in cycles to measure).
+// The language standard comes first.
 fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
     if msvc {
-        &["/Od"]
+        &["/std:c++17", "/Od"]
     } else if has(version, "clang") || !has(version, "Free Software Foundation") {
-        &["-O0"]
+        &["-std=c++17", "-O0"]
     } else {
-        &["-Og", "-fno-forward-propagate", "-fno-cprop-registers", "-fno-guess-branch-probability", "-fno-tree-ccp"]
+        &[
+            "-std=c++17",
+            "-Og",
+            "-fno-forward-propagate",
+            "-fno-cprop-registers",
+            "-fno-guess-branch-probability",
+            "-fno-tree-ccp",
+        ]
     }
 }
 
 /// Whitespace-separated words, appended to `out`.
 fn split(value: &OsStr, out: &mut Vec<OsString>) {
-    let mut word = String::new();
-    for c in value.to_string_lossy().chars() {
-        if !c.is_whitespace() {
-            word.push(c);
-        } else if !word.is_empty() {
-            out.push(OsString::from(std::mem::take(&mut word)));
+    let text = value.to_string_lossy();
+    let mut rest: &str = &text;
+    while !rest.is_empty() {
+        let bytes = rest.as_bytes();
+        let mut n = 0;
+        while n < bytes.len() && space(&bytes[n..]) == 0 {
+            n += 1;
         }
-    }
-    if !word.is_empty() {
-        out.push(OsString::from(word));
+        let (word, after) = rest.split_at(n);
+        if n > 0 {
+            out.push(OsString::from(word));
+        }
+        rest = after.split_at(space(after.as_bytes())).1;
     }
 }
 
-fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
-    let _ = fs::remove_file(library);
-    let mut argv = Vec::with_capacity(objects.len() + 3);
+fn archive(out_dir: &Path, units: usize, msvc: bool) {
+    let mut library = out_dir.to_path_buf();
+    library.push(if msvc { "faultline_engine.lib" } else { "libfaultline_engine.a" });
+    let _ = fs::remove_file(&library);
+    let mut argv = Vec::with_capacity(units + 3);
     if msvc {
         argv.push(OsString::from("lib.exe"));
         argv.push(OsString::from("/nologo"));
         let mut out = OsString::from("/OUT:");
-        out.push(library);
+        out.push(library.as_os_str());
         argv.push(out);
     } else {
         match var("AR") {
@@ -595,10 +679,10 @@ fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
             _ => argv.push(OsString::from("ar")),
         }
         argv.push(OsString::from("crs"));
-        argv.push(library.as_os_str().to_owned());
+        argv.push(library.into_os_string());
     }
-    for object in objects {
-        argv.push(object.as_os_str().to_owned());
+    for i in 0..units {
+        argv.push(numbered(out_dir, i, if msvc { ".obj" } else { ".o" }).into_os_string());
     }
     match command(&argv).status() {
         Ok(s) if s.success() => {}
@@ -607,18 +691,24 @@ fn archive(library: &Path, objects: &[PathBuf], msvc: bool) {
     }
 }
 
-fn cxx_stdlib(target: &str) -> Option<String> {
+/// The cargo line that links the C++ runtime, if one is to be linked.
+fn cxx_stdlib(target: &str, out: &mut String) {
     // Set but not Unicode counts as unset, as with `env::var`.
     if let Some(lib) = var("CXXSTDLIB") {
-        if let Ok(lib) = lib.into_string() {
-            return if lib.is_empty() { None } else { Some(lib) };
+        if let Some(lib) = lib.to_str() {
+            if !lib.is_empty() {
+                push(out, "cargo:rustc-link-lib=dylib=", OsStr::new(lib), "\n");
+            }
+            return;
         }
     }
     if has(target, "msvc") {
-        None
-    } else if has(target, "apple") || has(target, "freebsd") || has(target, "openbsd") || has(target, "android") {
-        Some(String::from("c++"))
-    } else {
-        Some(String::from("stdc++"))
+        return;
     }
+    let lib = if has(target, "apple") || has(target, "freebsd") || has(target, "openbsd") || has(target, "android") {
+        "c++"
+    } else {
+        "stdc++"
+    };
+    push(out, "cargo:rustc-link-lib=dylib=", OsStr::new(lib), "\n");
 }

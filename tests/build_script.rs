@@ -133,8 +133,14 @@ fn missing_compiler_is_one_sentence_naming_it() {
 
 #[test]
 fn failing_compiler_is_reported_with_its_command_and_output() {
-    for (says, tail) in [("engine0.cpp:1:1: error: no room", ":"), ("", "and printed nothing")] {
-        let name = if says.is_empty() { "quiet-c++" } else { "loud-c++" };
+    // (what the compiler prints, the end of the line that reports it, a name for the case)
+    let cases = [
+        ("engine0.cpp:1:1: error: no room", ":", "loud-c++"),
+        ("", "and printed nothing", "quiet-c++"),
+        // Whitespace alone, Unicode's included, counts as nothing.
+        ("\t \u{a0}\u{3000}", "and printed nothing", "blank-c++"),
+    ];
+    for (says, tail, name) in cases {
         let compiler = fake_compiler(name, GCC_VERSION, says);
         let run = build(name, 1, &[("CXX", compiler.to_str().unwrap())]);
         assert!(!run.success);
@@ -145,7 +151,7 @@ fn failing_compiler_is_reported_with_its_command_and_output() {
             format!("error: the C++ compiler failed (exit status: 1) running `{} -std=c++17 -Og ", compiler.display());
         assert!(errors[0].starts_with(&failed), "{}", errors[0]);
         assert!(errors[0].ends_with(&format!(" {unit}` {tail}")), "{}", errors[0]);
-        if !says.is_empty() {
+        if tail == ":" {
             assert!(
                 run.stderr.contains(&format!(":\n{says}\n")),
                 "the compiler's output is not shown:\n{}",
@@ -222,6 +228,12 @@ fn cxx_words_flags_and_the_compilers_kind_place_the_arguments() {
             &[("CXX", &gcc), ("CXX_<target>", &clang), ("CXXFLAGS", "-DPLAIN"), ("CXXFLAGS_<target>", "-DTARGET")],
             "clang-kind -std=c++17 -O0",
             " -DTARGET",
+        ),
+        // Words end at any whitespace, Unicode's included, but not at a zero-width space.
+        (
+            &[("CXX", &gcc), ("CXXFLAGS", "-DA\t-DB\u{a0}-DC\u{3000}-DD\u{85}-DE\u{200b}F\n")],
+            "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp",
+            " -DA -DB -DC -DD -DE\u{200b}F",
         ),
         // The wrapper runs the compiler it is given, and the compiler's kind sets the level.
         (&[("CXX", &format!("{wrapper} {clang}"))], "sccache clang-kind -std=c++17 -O0", ""),
