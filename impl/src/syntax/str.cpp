@@ -329,8 +329,7 @@ void* allocate_array(std::size_t count, std::size_t size) {
     return allocate(count * size);
 }
 
-void* regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size,
-             bool may_fail) {
+void* regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size, bool may_fail) {
     if (count > std::size_t(-1) / size) {
         if (may_fail) return nullptr;
         out_of_memory();
