@@ -226,7 +226,7 @@ namespace {
 // reused for the next of its class. Larger blocks (long token lists, the input) come from
 // malloc behind a header that links them, so that the arena can free any still held.
 constexpr std::size_t GRAIN = 16;
-constexpr std::size_t SMALL_MAX = 4096;
+constexpr std::size_t SMALL_MAX = 512;
 constexpr std::size_t CHUNK = 64 * 1024;
 
 struct FreeBlock {
