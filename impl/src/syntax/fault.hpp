@@ -29,14 +29,14 @@ void* regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t c
 void* try_allocate(std::size_t bytes);
 void release(void* block, std::size_t bytes);
 
+// Whether this thread's engine memory comes from an arena now.
+bool in_arena();
+
 // While one lives, this thread's engine memory comes from one arena, all of it freed when
 // the arena dies: a derive call makes and frees thousands of small blocks, which malloc
 // and free made a sixth of its run, and a fault's memory is freed with the rest. Nothing
 // allocated under it may outlive it. Under AddressSanitizer it does nothing, so that every
 // block stays checked.
-// Whether this thread's engine memory comes from an arena now.
-bool in_arena();
-
 class ArenaScope {
    public:
     ArenaScope();

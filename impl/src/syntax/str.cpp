@@ -249,6 +249,7 @@ struct Arena {
 
     void* take(std::size_t bytes) {
         if (bytes > SMALL_MAX) {
+            if (bytes > std::size_t(-1) - sizeof(Big)) return nullptr;
             void* p = std::malloc(sizeof(Big) + bytes);
             if (!p) return nullptr;
             Big* big = static_cast<Big*>(p);
