@@ -182,6 +182,9 @@ TEST(Arena, FreesEverythingWhenItEnds_AFaultsLeftoversToo) {
                 shared = nested;
             }
         }
+        // A size its link header would wrap is exhaustion.
+        EXPECT_EQ(testkit::fault_of([] { (void)allocate(std::size_t(-1) - 8); }),
+                  "internal error: out of memory in the derive");
         // A block given back is the next one of its size handed out.
         void* a = allocate(40);
         release(a, 40);
