@@ -2,7 +2,6 @@
 // turned into a message.
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "bridge.hpp"
 #include "entry.hpp"
