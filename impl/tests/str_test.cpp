@@ -189,6 +189,14 @@ TEST(Arena, FreesEverythingWhenItEnds_AFaultsLeftoversToo) {
         void* a = allocate(40);
         release(a, 40);
         EXPECT_EQ(allocate(33), a);
+        // Above 512 bytes the classes are powers of two, up to 8 KB.
+        void* medium = allocate(3000);
+        release(medium, 3000);
+        EXPECT_EQ(allocate(2100), medium);
+        void* top = allocate(8192);
+        release(top, 8192);
+        EXPECT_NE(allocate(8193), top);
+        EXPECT_EQ(allocate(4097), top);
         // Large blocks are freed on the spot, or when the arena ends.
         std::size_t held = malloc_in_use();
         void* big = allocate(1 << 20);

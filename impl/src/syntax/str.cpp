@@ -222,11 +222,18 @@ namespace {
 #endif
 #endif
 
-// Small blocks come from chunks, one free list per size class; a block given back is
-// reused for the next of its class. Larger blocks (long token lists, the input) come from
-// malloc behind a header that links them, so that the arena can free any still held.
+// Small and medium blocks come from chunks, one free list per size class; a block given
+// back is reused for the next of its class. Larger blocks (long token lists, the input)
+// come from malloc behind a header that links them, so that the arena can free any still
+// held.
 constexpr std::size_t GRAIN = 16;
 constexpr std::size_t SMALL_MAX = 512;
+// Blocks above SMALL_MAX up to MEDIUM_MAX come from chunks too, in classes of powers of
+// two: growing token lists free such blocks at every doubling, and a class that wide is
+// reused by the next list to grow past the same size (classes 16 bytes apart were not,
+// and a very large derive touched three times the memory).
+constexpr std::size_t MEDIUM_MAX = 8192;
+constexpr std::size_t MEDIUM_CLASSES = 4;  // 1, 2, 4 and 8 KB
 constexpr std::size_t CHUNK = 64 * 1024;
 
 struct FreeBlock {
@@ -240,15 +247,58 @@ struct Chunk {
     Chunk* next;
 };
 
+// Chunks kept for this thread's next derive call, up to SPARE_MAX: a crate runs the derive
+// once per type, and each call would otherwise take its chunks from malloc and give them
+// back. Freed when the thread ends.
+constexpr std::size_t SPARE_MAX = 16;
+struct Spares {
+    Chunk* head = nullptr;
+    std::size_t count = 0;
+
+    Chunk* take() {
+        Chunk* chunk = head;
+        if (chunk) {
+            head = chunk->next;
+            --count;
+        }
+        return chunk;
+    }
+    // Whether `chunk` was kept.
+    bool keep(Chunk* chunk) {
+        if (count == SPARE_MAX) return false;
+        chunk->next = head;
+        head = chunk;
+        ++count;
+        return true;
+    }
+    ~Spares() {
+        while (Chunk* chunk = take()) std::free(chunk);
+    }
+};
+thread_local Spares spares;
+
 struct Arena {
     char* cursor = nullptr;
     char* limit = nullptr;
     Chunk* chunks = nullptr;
-    FreeBlock* free[SMALL_MAX / GRAIN] = {};
+    FreeBlock* free[SMALL_MAX / GRAIN + MEDIUM_CLASSES] = {};
     Big bigs{&bigs, &bigs};
 
+    // Above SMALL_MAX: the class of a block of `bytes` (at most MEDIUM_MAX) and its size.
+    static std::size_t medium_class(std::size_t bytes, std::size_t& size) {
+        std::size_t k = SMALL_MAX / GRAIN;
+        for (size = 2 * SMALL_MAX; size < bytes; size *= 2) ++k;
+        return k;
+    }
+
     void* take(std::size_t bytes) {
-        if (bytes > SMALL_MAX) {
+        std::size_t k, size;
+        if (bytes <= SMALL_MAX) {
+            k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
+            size = (k + 1) * GRAIN;
+        } else if (bytes <= MEDIUM_MAX) {
+            k = medium_class(bytes, size);
+        } else {
             if (bytes > std::size_t(-1) - sizeof(Big)) return nullptr;
             void* p = std::malloc(sizeof(Big) + bytes);
             if (!p) return nullptr;
@@ -259,14 +309,13 @@ struct Arena {
             bigs.next = big;
             return big + 1;
         }
-        std::size_t k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
         if (FreeBlock* b = free[k]) {
             free[k] = b->next;
             return b;
         }
-        std::size_t size = (k + 1) * GRAIN;
         if (static_cast<std::size_t>(limit - cursor) < size) {
-            void* p = std::malloc(CHUNK);
+            void* p = spares.take();
+            if (!p) p = std::malloc(CHUNK);
             if (!p) return nullptr;
             Chunk* chunk = static_cast<Chunk*>(p);
             chunk->next = chunks;
@@ -281,14 +330,18 @@ struct Arena {
     }
 
     void give(void* block, std::size_t bytes) {
-        if (bytes > SMALL_MAX) {
+        std::size_t k, size;
+        if (bytes <= SMALL_MAX) {
+            k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
+        } else if (bytes <= MEDIUM_MAX) {
+            k = medium_class(bytes, size);
+        } else {
             Big* big = static_cast<Big*>(block) - 1;
             big->prev->next = big->next;
             big->next->prev = big->prev;
             std::free(big);
             return;
         }
-        std::size_t k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
         FreeBlock* b = static_cast<FreeBlock*>(block);
         b->next = free[k];
         free[k] = b;
@@ -302,7 +355,7 @@ struct Arena {
         }
         while (chunks) {
             Chunk* next = chunks->next;
-            std::free(chunks);
+            if (!spares.keep(chunks)) std::free(chunks);
             chunks = next;
         }
     }
