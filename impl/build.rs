@@ -566,11 +566,12 @@ impl Compiler {
         // A probe that fails says nothing about the kind; the compile itself reports the fault.
         let opt_level = opt_level(msvc, &String::from_utf8_lossy(&version));
         // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and
-        // unwinding code would be a tenth of this compile.
+        // unwinding code would be a tenth of this compile. Nothing unwinds through the
+        // engine either, so it needs no unwind tables (1.5 % of the compile).
         let engine: &[&str] = if msvc {
             &["/nologo", "/c"]
         } else {
-            &["-g0", "-fno-exceptions", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
+            &["-g0", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
         };
         for flag in opt_level {
             argv.push(OsString::from(flag));
