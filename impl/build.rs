@@ -626,7 +626,8 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
 // build after it. GCC's -O0 compiles the engine with a fifth fewer instructions than -Og,
 // but the engine then runs 2.3 times slower; clang's -Og is its -O1 and compiles four
 // times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
-// and the engine only 1.3 % more instructions (no change in cycles to measure).
+// and the engine only 1.3 % more instructions (no change in cycles to measure); six more
+// cost it 3.3 % for 0.5 % more instructions (cycles the same).
 // The language standard comes first.
 fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
     if msvc {
@@ -641,6 +642,12 @@ fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
             "-fno-cprop-registers",
             "-fno-guess-branch-probability",
             "-fno-tree-ccp",
+            "-fno-ipa-pure-const",
+            "-fno-reorder-blocks",
+            "-fno-combine-stack-adjustments",
+            "-fno-compare-elim",
+            "-fno-lifetime-dse",
+            "-fno-tree-copy-prop",
         ]
     }
 }

@@ -217,11 +217,11 @@ fn cxx_words_flags_and_the_compilers_kind_place_the_arguments() {
     let engine = "-g0 -fno-exceptions -fno-asynchronous-unwind-tables -fPIC -fvisibility=hidden -c -I";
     let cases: &[(&[Var], &str, &str)] = &[
         // (environment, the compile command up to the engine flags, what follows `-o OBJECT`)
-        (&[("CXX", &gcc)], "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp", ""),
+        (&[("CXX", &gcc)], "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp -fno-ipa-pure-const -fno-reorder-blocks -fno-combine-stack-adjustments -fno-compare-elim -fno-lifetime-dse -fno-tree-copy-prop", ""),
         (&[("CXX", &clang)], "clang-kind -std=c++17 -O0", ""),
         (
             &[("CXX", &format!("{gcc} -m64")), ("CXXFLAGS", "-DONE  -DTWO")],
-            "gcc-kind -m64 -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp",
+            "gcc-kind -m64 -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp -fno-ipa-pure-const -fno-reorder-blocks -fno-combine-stack-adjustments -fno-compare-elim -fno-lifetime-dse -fno-tree-copy-prop",
             " -DONE -DTWO",
         ),
         (
@@ -232,7 +232,7 @@ fn cxx_words_flags_and_the_compilers_kind_place_the_arguments() {
         // Words end at any whitespace, Unicode's included, but not at a zero-width space.
         (
             &[("CXX", &gcc), ("CXXFLAGS", "-DA\t-DB\u{a0}-DC\u{3000}-DD\u{85}-DE\u{200b}F\n")],
-            "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp",
+            "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp -fno-ipa-pure-const -fno-reorder-blocks -fno-combine-stack-adjustments -fno-compare-elim -fno-lifetime-dse -fno-tree-copy-prop",
             " -DA -DB -DC -DD -DE\u{200b}F",
         ),
         // The wrapper runs the compiler it is given, and the compiler's kind sets the level.
