@@ -107,11 +107,21 @@ fn main() {
         fail("the faultline C++ engine did not compile (see above); CXX names the compiler to use", &"", "");
     }
 
-    archive(&out_dir, units, msvc);
-
     let mut out = String::with_capacity(4096);
-    push(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "\n");
-    out.push_str("cargo:rustc-link-lib=static=faultline_engine\n");
+    if msvc {
+        archive(&out_dir, units);
+        push(&mut out, "cargo:rustc-link-search=native=", out_dir.as_os_str(), "\n");
+        out.push_str("cargo:rustc-link-lib=static=faultline_engine\n");
+    } else {
+        // The objects go to the linker as they are: `ar` spends 30 ms of every clean build
+        // loading the toolchain's LTO plugins to index two members, and the proc macro
+        // needs every object anyway. Link arguments come after the crate's own, so the
+        // C++ runtime follows them as one too (as a library it would come first, and the
+        // linker's --as-needed would drop it before anything needs it).
+        for i in 0..units {
+            push(&mut out, "cargo:rustc-link-arg=", numbered(&out_dir, i, ".o").as_os_str(), "\n");
+        }
+    }
     cxx_stdlib(&target, &mut out);
     // The proc macro is built without debug info, but std's would be copied in: 5.7 MB the
     // linker writes on every clean build (0.85 MB without), for a fifth of its time.
@@ -127,7 +137,6 @@ fn main() {
     push(&mut out, "cargo:rerun-if-env-changed=CXX", OsStr::new(&suffix), "\n");
     out.push_str("cargo:rerun-if-env-changed=CXXFLAGS\n");
     push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS", OsStr::new(&suffix), "\n");
-    out.push_str("cargo:rerun-if-env-changed=AR\n");
     out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
     print!("{out}");
 }
@@ -670,42 +679,34 @@ fn split(value: &OsStr, out: &mut Vec<OsString>) {
     }
 }
 
-fn archive(out_dir: &Path, units: usize, msvc: bool) {
+fn archive(out_dir: &Path, units: usize) {
     let mut library = out_dir.to_path_buf();
-    library.push(if msvc { "faultline_engine.lib" } else { "libfaultline_engine.a" });
+    library.push("faultline_engine.lib");
     let _ = fs::remove_file(&library);
     let mut argv = Vec::with_capacity(units + 3);
-    if msvc {
-        argv.push(OsString::from("lib.exe"));
-        argv.push(OsString::from("/nologo"));
-        let mut out = OsString::from("/OUT:");
-        out.push(library.as_os_str());
-        argv.push(out);
-    } else {
-        match var("AR") {
-            Some(ar) if !ar.is_empty() => argv.push(ar),
-            _ => argv.push(OsString::from("ar")),
-        }
-        argv.push(OsString::from("crs"));
-        argv.push(library.into_os_string());
-    }
+    argv.push(OsString::from("lib.exe"));
+    argv.push(OsString::from("/nologo"));
+    let mut out = OsString::from("/OUT:");
+    out.push(library.as_os_str());
+    argv.push(out);
     for i in 0..units {
-        argv.push(numbered(out_dir, i, if msvc { ".obj" } else { ".o" }).into_os_string());
+        argv.push(numbered(out_dir, i, ".obj").into_os_string());
     }
     match command(&argv).status() {
         Ok(s) if s.success() => {}
-        Ok(s) => fail("archiving the C++ engine failed (", &s, "); AR names the archiver to use"),
-        Err(e) => fail("could not run the archiver for the C++ engine: ", &e, "; AR names the archiver to use"),
+        Ok(s) => fail("archiving the C++ engine failed (", &s, ""),
+        Err(e) => fail("could not run the archiver for the C++ engine: ", &e, ""),
     }
 }
 
-/// The cargo line that links the C++ runtime, if one is to be linked.
+/// The cargo line that links the C++ runtime, if one is to be linked, after the engine's
+/// objects.
 fn cxx_stdlib(target: &str, out: &mut String) {
     // Set but not Unicode counts as unset, as with `env::var`.
     if let Some(lib) = var("CXXSTDLIB") {
         if let Some(lib) = lib.to_str() {
             if !lib.is_empty() {
-                push(out, "cargo:rustc-link-lib=dylib=", OsStr::new(lib), "\n");
+                push(out, "cargo:rustc-link-arg=-l", OsStr::new(lib), "\n");
             }
             return;
         }
@@ -718,5 +719,5 @@ fn cxx_stdlib(target: &str, out: &mut String) {
     } else {
         "stdc++"
     };
-    push(out, "cargo:rustc-link-lib=dylib=", OsStr::new(lib), "\n");
+    push(out, "cargo:rustc-link-arg=-l", OsStr::new(lib), "\n");
 }
