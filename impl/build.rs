@@ -1,4 +1,5 @@
-//! Compiles the C++ engine into a static library and links it into the proc macro.
+//! Compiles the C++ engine and links its objects into the proc macro (through a static
+//! library with MSVC).
 //! std only: the derive must not pull any crate into its users' builds.
 //!
 //! Every clean build of a user's crate compiles this file at opt-level 0 before the C++
