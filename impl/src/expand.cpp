@@ -25,8 +25,8 @@ TokenStream generate(const Input& model) {
         source_method(methods, s, error_bounds);
         provide_method(methods, s);
     }
-    TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, methods)
-                              : error_impl(s.name, *s.generics, error_bounds, methods);
+    TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, faultline::move(methods))
+                              : error_impl(s.name, *s.generics, error_bounds, faultline::move(methods));
     if (is_enum) {
         display_impl(out, e);
         from_impls(out, e);
@@ -90,8 +90,8 @@ TokenStream fallback(const DeriveInput& input, SyntaxError error) {
                {{"IMPL_GENERICS", impl_gen},
                 {"TY", ty},
                 {"TY_GENERICS", ty_gen},
-                {"PREDICATES", predicates},
-                {"WHERE", where}});
+                {"PREDICATES", faultline::move(predicates)},
+                {"WHERE", faultline::move(where)}});
     return out;
 }
 

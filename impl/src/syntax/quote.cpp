@@ -19,7 +19,7 @@ enum OpKind : std::uint8_t { OP_IDENT, OP_LITERAL, OP_PUNCT, OP_OPEN, OP_CLOSE, 
 struct Op {
     OpKind kind;
     char ch;              // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
-    bool joint;           // PUNCT
+    bool joint;           // PUNCT; the whole template's OPEN: two holes may share a name, so none moves its tokens
     std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
     std::uint32_t holes;  // OPEN: holes directly inside; HOLE: where in its call's list it was last
     const char* text;     // IDENT, LITERAL, HOLE: into the template text
@@ -56,6 +56,7 @@ void lex(const char* p, Ops& ops) {
     std::size_t open[MAX_NESTING];  // index of each open group's OPEN
     char close[MAX_NESTING];
     int depth = 0;
+    std::uint64_t names = 0;
     open[0] = ops.size;
     close[0] = 0;
     ops.push_back(op(OP_OPEN));
@@ -64,7 +65,9 @@ void lex(const char* p, Ops& ops) {
         char c = *p;
         if (c == close[depth]) {
             ops.push_back(op(OP_CLOSE));
-            if (depth == 0) return;
+            if (depth == 0) {
+                return;
+            }
             ++p;
             --depth;
             continue;
@@ -75,7 +78,12 @@ void lex(const char* p, Ops& ops) {
             const char* s = ++p;
             while (is_ascii_ident_continue(*p)) ++p;
             ++parent.holes;
-            ops.push_back(op(OP_HOLE, s, static_cast<std::uint32_t>(p - s)));
+            std::uint32_t len = static_cast<std::uint32_t>(p - s);
+            // Names hashed to one bit each: a template where two may be the same copies every hole.
+            std::uint64_t bit = std::uint64_t(1) << ((static_cast<unsigned char>(*s) * 31u + len) & 63);
+            if (names & bit) ops[0].joint = true;
+            names |= bit;
+            ops.push_back(op(OP_HOLE, s, len));
             continue;
         }
         ++parent.len;
@@ -178,7 +186,7 @@ std::size_t group_size(Op* ops, std::size_t at, std::initializer_list<Hole> hole
             if (depth-- == 0) return n;
         } else if (o.kind == OP_HOLE && depth == 0) {
             const Hole& h = find_hole(holes, o);
-            n += h.stream ? h.stream->size() : 1;
+            n += h.kind & 1 ? 1 : static_cast<const TokenStream*>(h.tokens)->size();
         }
     }
 }
@@ -216,10 +224,14 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
             }
             case OP_HOLE: {
                 const Hole& h = find_hole(holes, o);
-                if (h.stream)
-                    out.append(*h.stream);
+                // Spent tokens are not const: the caller gave them up (Hole's rvalue forms).
+                void* tokens = const_cast<void*>(h.tokens);
+                if (h.kind == 0 || (h.kind == 2 && ops[0].joint))
+                    out.append(*static_cast<const TokenStream*>(tokens));
+                else if (h.kind == 2)
+                    out.trees.append_relocated(static_cast<TokenStream*>(tokens)->trees);
                 else
-                    out.push(*h.tree);
+                    out.trees.emplace_back(*static_cast<const TokenTree*>(tokens));
                 break;
             }
             case OP_OPEN: {

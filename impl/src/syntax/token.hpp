@@ -82,7 +82,8 @@ struct TokenStream {
         trees.reserve(trees.size() + other.size());
         trees.append(other.trees.begin(), other.trees.end());
     }
-    void append(TokenStream&& other);
+    // Moved as bytes: a tree holds no pointer into itself.
+    void append(TokenStream&& other) { trees.append_relocated(other.trees); }
 };
 
 // Constructors with the call-site span unless one is given.
