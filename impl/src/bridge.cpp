@@ -1,8 +1,9 @@
 #include "bridge.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
-// The output walk runs once per emitted tree, twice over; at the engine's -Og each of its
+// The output walk runs once per emitted tree; at the engine's -Og each of its
 // small steps would otherwise be a call.
 #if defined(__GNUC__) || defined(__clang__)
 #define FL_BRIDGE_STEP __attribute__((always_inline)) inline
@@ -55,8 +56,7 @@ struct ByteReader {
     }
 };
 
-// The output walk, shared by the pass that sizes the buffer and the pass that fills it:
-// the next tree in document order, or null once a stream (group contents or the whole
+// The output walk: the next tree in document order, or null once a stream (group contents or the whole
 // output) has ended, which the encoding marks with an end tag.
 struct TreeWalk {
     struct Frame {
@@ -164,42 +164,37 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-std::size_t encoded_size(const TokenStream& stream, const TokenTree** invalid_ident) {
-    std::size_t n = 0;
+std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
+    // Room for the largest tree but a text (a group: 14 bytes) is made before each one.
+    std::size_t capacity = 4096;
+    auto* start = static_cast<std::uint8_t*>(std::malloc(capacity));
+    if (!start) return nullptr;
+    std::uint8_t* out = start;
     for (TreeWalk walk(stream); !walk.done();) {
         const TokenTree* t = walk.next();
-        if (!t) {
-            n += 1;
-            continue;
+        std::size_t need = 14 + (t && !t->is_group() ? t->text.size() : 0);
+        if (capacity - static_cast<std::size_t>(out - start) < need) {
+            std::size_t used = static_cast<std::size_t>(out - start);
+            capacity = capacity * 2 < used + need ? used + need : capacity * 2;
+            auto* fresh = static_cast<std::uint8_t*>(std::realloc(start, capacity));
+            if (!fresh) {
+                std::free(start);
+                return nullptr;
+            }
+            start = fresh;
+            out = start + used;
         }
-        switch (t->kind) {
-            case TokenKind::Ident:
-                n += 10 + t->text.size();
-                if (invalid_ident && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
-                break;
-            case TokenKind::Punct:
-                n += 7;
-                break;
-            case TokenKind::Literal:
-                n += 9 + t->text.size();
-                break;
-            case TokenKind::Group:
-                n += 14;
-                break;
-        }
-    }
-    return n;
-}
-
-void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
-    for (TreeWalk walk(stream); !walk.done();) {
-        const TokenTree* t = walk.next();
         if (!t) {
             *out++ = TAG_END;
             continue;
         }
         switch (t->kind) {
             case TokenKind::Ident:
+                if (!is_valid_ident(t->text, t->raw)) {
+                    *invalid_ident = t;
+                    *length = static_cast<std::size_t>(out - start);
+                    return start;
+                }
                 *out++ = TAG_IDENT;
                 out = put_u32(out, t->span);
                 *out++ = t->raw ? 1 : 0;
@@ -225,6 +220,8 @@ void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
                 break;
         }
     }
+    *length = static_cast<std::size_t>(out - start);
+    return start;
 }
 
 }  // namespace faultline

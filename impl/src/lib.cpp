@@ -23,17 +23,17 @@ int hand_out_message(const char* message, std::uint8_t** output, std::size_t* ou
 }
 
 // Bad output would make the shim panic while it rebuilds tokens; it is caught here, in the
-// walk that sizes the answer, with a message that says it is the derive's fault.
+// walk that writes the answer, with a message that says it is the derive's fault.
 int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
     const TokenTree* invalid = nullptr;
-    std::size_t n = encoded_size(tokens, &invalid);
+    std::size_t n = 0;
+    std::uint8_t* buffer = encode_tokens(tokens, &n, &invalid);
+    if (!buffer) return 2;
     if (invalid) {
+        std::free(buffer);
         Str why = "internal error: generated an invalid identifier `" + invalid->ident_text() + "`";
         return hand_out_message(why.c_str(), output, output_len);
     }
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n));
-    if (!buffer) return 2;
-    encode_tokens(tokens, buffer);
     *output = buffer;
     *output_len = n;
     return 0;

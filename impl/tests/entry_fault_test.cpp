@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "bridge.hpp"
@@ -41,7 +42,7 @@ TEST(EntryFault, MalformedInputBytesComeBackAsTheMessage) {
     }
 }
 
-// The walk that sizes the answer finds the first identifier the shim could not rebuild,
+// The walk that writes the answer finds the first identifier the shim could not rebuild,
 // which the entry reports as the derive's fault instead of handing it over.
 TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
     using namespace faultline;
@@ -66,11 +67,17 @@ TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
         out.push(make_group(Delimiter::Brace, inner, CALL_SITE));
         out.push(make_ident("2nd"));
         const TokenTree* invalid = nullptr;
-        std::size_t n = encoded_size(out, &invalid);
-        EXPECT_EQ(n, encode_tokens(out).size());
+        std::size_t n = 0;
+        std::uint8_t* bytes = encode_tokens(out, &n, &invalid);
+        ASSERT_NE(bytes, nullptr);
+        std::free(bytes);
         // The first invalid one is the one inside the group, when it is invalid.
         ASSERT_NE(invalid, nullptr);
         EXPECT_EQ(invalid->text, c.valid ? Str("2nd") : c.ident.text) << c.ident.text.c_str();
+        // The walk stops there: the tag `ok` and its text, the group's header, and the comma
+        // come before the first invalid identifier; a valid one inside adds its own bytes.
+        std::size_t before = (10 + 2) + 14 + 7 + (c.valid ? 10 + c.ident.text.size() + 1 : 0);
+        EXPECT_EQ(n, before) << c.ident.text.c_str();
     }
 }
 
