@@ -65,6 +65,22 @@ TEST(QuoteHoles, HoleTokensKeepTheirSpansAndTemplateTokensTakeTheGivenOne) {
     EXPECT_EQ(out.trees[2].span, 8u);
 }
 
+// One template (one literal, read once) filled from calls that list its holes in other
+// orders, under names from other literals, and with trees in place of streams.
+TEST(QuoteHoles, TheSameTemplateFromCallsThatListItsHolesDifferently) {
+    static const char* const TMPL = "a $X ($Y { $X }) $Z";
+    TokenStream x = testkit::tokens("x1 x2");
+    TokenStream y = testkit::tokens("y");
+    TokenTree z = make_ident("z");
+    std::string x_name = "X";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(text(quote(TMPL, {{"X", x}, {"Y", y}, {"Z", z}})), testkit::canon("a x1 x2 (y { x1 x2 }) z"));
+        EXPECT_EQ(text(quote(TMPL, {{"Z", y}, {"Y", z}, {"X", y}})), testkit::canon("a y (z { y }) y"));
+        EXPECT_EQ(text(quote(TMPL, {{"Y", x}, {x_name.c_str(), z}, {"Z", x}, {"W", y}})),
+                  testkit::canon("a z (x1 x2 { z }) x1 x2"));
+    }
+}
+
 // Appending streams again and again, each into the one before: the order is kept and every
 // appended stream is left empty.
 TEST(QuoteHoles, AppendingSpentStreamsKeepsTheirOrder) {

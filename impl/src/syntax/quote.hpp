@@ -16,7 +16,8 @@ namespace faultline {
 // Refers to its tokens rather than holding a copy: holes live only for the call they are
 // written in, and arguments made on the spot live as long (to the end of that statement).
 // Tokens the caller is done with (a temporary, or `faultline::move`d) are moved into place
-// instead of copied where the template names their hole once; they are left empty.
+// instead of copied where the template names their hole once; they are left empty. Names,
+// like templates, are string literals: a name is known again by its address.
 struct Hole {
     const char* name;
     const void* tokens;
