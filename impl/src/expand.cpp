@@ -38,10 +38,13 @@ TokenStream generate(const Input& model) {
 }
 
 bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err) {
-    Input model;
-    if (!input_into(input, model, err) || !valid_into(model, err)) return false;
-    out = generate(model);
-    return true;
+    // Left to the arena, when there is one, like the parsed input (lib.cpp).
+    alignas(Input) unsigned char model_bytes[sizeof(Input)];
+    Input& model = *new (model_bytes) Input;
+    bool ok = input_into(input, model, err) && valid_into(model, err);
+    if (ok) out = generate(model);
+    if (!in_arena()) model.~Input();
+    return ok;
 }
 
 TokenStream derive(const DeriveInput& input) {

@@ -2,6 +2,7 @@
 // turned into a message.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "bridge.hpp"
 #include "entry.hpp"
@@ -55,9 +56,13 @@ void derive_call(Call& call) {
     }
     TokenBuffer buffer(faultline::move(tokens).value());
     Parser parser(buffer.begin());
-    DeriveInput input;
+    // The arena frees every block when the call ends, so the parsed input, the largest tree
+    // the derive builds, is left to it rather than taken apart node by node.
+    alignas(DeriveInput) unsigned char input_bytes[sizeof(DeriveInput)];
+    DeriveInput& input = *new (input_bytes) DeriveInput;
     SyntaxError err;
     TokenStream result = syntax::derive_input_into(parser, input, err) ? derive(input) : to_compile_error(err);
+    if (!in_arena()) input.~DeriveInput();
     call.status = hand_out(result, call.output, call.output_len);
 }
 
