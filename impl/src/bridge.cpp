@@ -190,7 +190,7 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
         }
         switch (t->kind) {
             case TokenKind::Ident:
-                if (!is_valid_ident(t->text, t->raw)) {
+                if (!t->valid && !is_valid_ident(t->text, t->raw)) {
                     *invalid_ident = t;
                     *length = static_cast<std::size_t>(out - start);
                     return start;

@@ -8,6 +8,7 @@
 
 #include "bridge.hpp"
 #include "entry.hpp"
+#include "syntax/quote.hpp"
 
 namespace {
 
@@ -78,6 +79,29 @@ TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
         // come before the first invalid identifier; a valid one inside adds its own bytes.
         std::size_t before = (10 + 2) + 14 + 7 + (c.valid ? 10 + c.ident.text.size() + 1 : 0);
         EXPECT_EQ(n, before) << c.ident.text.c_str();
+    }
+}
+
+// A template's own words skip the check, but an identifier placed into a hole does not.
+TEST(EntryFault, AnInvalidIdentifierInATemplateHoleIsFound) {
+    using namespace faultline;
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {{"name", true}, {"1st", false}, {"a b", false}, {"", false}};
+    for (const auto& c : cases) {
+        TokenStream out = quote("impl X { fn $NAME(&self) -> Self { self } }", {{"NAME", make_ident(c.text)}});
+        const TokenTree* invalid = nullptr;
+        std::size_t n = 0;
+        std::uint8_t* bytes = encode_tokens(out, &n, &invalid);
+        ASSERT_NE(bytes, nullptr);
+        std::free(bytes);
+        if (c.valid) {
+            EXPECT_EQ(invalid, nullptr) << c.text;
+        } else {
+            ASSERT_NE(invalid, nullptr) << c.text;
+            EXPECT_EQ(invalid->text, Str(c.text));
+        }
     }
 }
 

@@ -210,6 +210,7 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
             case OP_LITERAL: {
                 TokenTree& t = out.trees.emplace_back();
                 t.kind = o.kind == OP_IDENT ? TokenKind::Ident : TokenKind::Literal;
+                t.valid = true;  // ASCII identifier characters, never raw: the output check can skip it
                 t.text.assign(o.text, o.len);
                 t.span = span;
                 break;

@@ -31,6 +31,7 @@ struct TokenTree {
     using relocatable = void;  // syntax/core.hpp
     TokenKind kind = TokenKind::Punct;
     bool raw = false;                   // Ident written `r#...`
+    bool valid = false;                 // Ident: known to be one the shim can build (templates' own words)
     Spacing spacing = Spacing::Alone;   // Punct
     char ch = 0;                        // Punct
     Delimiter delim = Delimiter::None;  // Group
