@@ -102,20 +102,23 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length) {
     ByteReader r{bytes, bytes + length};
-    // Iterative: each open group is a frame, so nesting depth costs heap, not stack.
-    struct Frame {
-        TokenStream stream;
-        TokenTree group;
+    // The trees of every open group in one list, innermost last: a group that ends takes
+    // its own off the end into a stream of just their size. Iterative, so nesting depth
+    // costs heap, not stack.
+    Vec<TokenTree> trees;
+    struct Open {
+        std::size_t first;  // where its trees start in `trees`
+        Delimiter delim;
+        Span span, open, close;
     };
-    Vec<Frame> stack(1);
+    Vec<Open> open;
     for (;;) {
         std::uint8_t tag = r.byte();
         if (r.failed) break;
-        TokenStream& top = stack.back().stream;
         switch (tag) {
-            // Each tree is built in its place in the stream, not moved there.
+            // Each tree is built in its place in the list, not moved there.
             case TAG_IDENT: {
-                TokenTree& t = top.trees.emplace_back();
+                TokenTree& t = trees.emplace_back();
                 t.kind = TokenKind::Ident;
                 t.span = r.u32();
                 t.raw = r.byte() != 0;
@@ -123,7 +126,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 break;
             }
             case TAG_PUNCT: {
-                TokenTree& t = top.trees.emplace_back();
+                TokenTree& t = trees.emplace_back();
                 t.kind = TokenKind::Punct;
                 t.span = r.u32();
                 t.ch = static_cast<char>(r.byte());
@@ -131,29 +134,36 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 break;
             }
             case TAG_LITERAL: {
-                TokenTree& t = top.trees.emplace_back();
+                TokenTree& t = trees.emplace_back();
                 t.kind = TokenKind::Literal;
                 t.span = r.u32();
                 r.text(t.text);
                 break;
             }
             case TAG_GROUP: {
-                Frame frame;
-                frame.group.kind = TokenKind::Group;
+                Open o;
+                o.first = trees.size();
                 std::uint8_t d = r.byte();
-                frame.group.delim = d <= 3 ? static_cast<Delimiter>(d) : Delimiter::None;
-                frame.group.span = r.u32();
-                frame.group.open = r.u32();
-                frame.group.close = r.u32();
-                stack.push_back(faultline::move(frame));
+                o.delim = d <= 3 ? static_cast<Delimiter>(d) : Delimiter::None;
+                o.span = r.u32();
+                o.open = r.u32();
+                o.close = r.u32();
+                open.push_back(o);
                 break;
             }
             case TAG_END: {
-                if (stack.size() == 1) return faultline::move(stack.back().stream);
-                Frame done = faultline::move(stack.back());
-                stack.pop_back();
-                done.group.inner = make_rc<const TokenStream>(faultline::move(done.stream));
-                stack.back().stream.push(faultline::move(done.group));
+                if (open.empty()) return TokenStream(faultline::move(trees));
+                Open o = open.back();
+                open.pop_back();
+                TokenStream inner;
+                inner.trees.append_relocated(trees, o.first);
+                TokenTree& t = trees.emplace_back();
+                t.kind = TokenKind::Group;
+                t.delim = o.delim;
+                t.span = o.span;
+                t.open = o.open;
+                t.close = o.close;
+                t.inner = make_rc<const TokenStream>(faultline::move(inner));
                 break;
             }
             default:

@@ -49,6 +49,7 @@ TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
         {"empty", TokenStream{}},
         {"one ident", testkit::tokens("r#type")},
         {"puncts and groups", testkit::tokens("a::<b>(c, [d; 1]) { 'x: loop {} } -> =>")},
+        {"groups first, last, empty and nested", testkit::tokens("(() [x {y (z)} w] {}) q ([{}])")},
         // Past the buffer the encoder starts with, a tree at a time and in one tree.
         {"many trees", repeated("fn f(x: u8) -> u8 { x + 1 }", 400)},
         {"a long literal", testkit::tokens("f(" + long_literal + ")")},
