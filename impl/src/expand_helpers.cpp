@@ -42,9 +42,13 @@ TokenTree argument_name(const TokenTree& binding, Span span) {
 
 void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& name, const TokenTree& binding,
                          bool as_display, Span span) {
-    if (comma) quote_into(arguments, ",", {}, span);
-    quote_into(arguments, "$NAME = $BINDING", {{"NAME", name}, {"BINDING", binding}}, span);
-    if (as_display) quote_into(arguments, ".as_display()", {}, span);
+    static const char* const FORMS[] = {
+        "$NAME = $BINDING",
+        ", $NAME = $BINDING",
+        "$NAME = $BINDING.as_display()",
+        ", $NAME = $BINDING.as_display()",
+    };
+    quote_into(arguments, FORMS[(comma ? 1 : 0) + (as_display ? 2 : 0)], {{"NAME", name}, {"BINDING", binding}}, span);
 }
 
 const Field& only_field(const Vec<Field>& fields) {
