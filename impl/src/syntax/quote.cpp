@@ -211,7 +211,7 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
                 TokenTree& t = out.trees.emplace_back();
                 t.kind = o.kind == OP_IDENT ? TokenKind::Ident : TokenKind::Literal;
                 t.valid = true;  // ASCII identifier characters, never raw: the output check can skip it
-                t.text.assign(o.text, o.len);
+                new (&t.text) Str(o.text, o.len);  // over the blank text, which owns nothing
                 t.span = span;
                 break;
             }
