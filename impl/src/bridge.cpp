@@ -106,6 +106,10 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     // its own off the end into a stream of just their size. Iterative, so nesting depth
     // costs heap, not stack.
     Vec<TokenTree> trees;
+    // Room for the trees open at once in an item of ordinary shape (a tree takes 7 to 20
+    // bytes, and most of them sit in closed groups), so that the list seldom grows; a huge
+    // input grows it as it needs.
+    trees.reserve(length < 16 * 1024 ? length / 16 + 8 : 1024);
     struct Open {
         std::size_t first;  // where its trees start in `trees`
         Delimiter delim;
