@@ -54,7 +54,9 @@ void derive_call(Call& call) {
         call.status = hand_out_message(tokens.error().message.c_str(), call.output, call.output_len);
         return;
     }
-    TokenBuffer buffer(faultline::move(tokens).value());
+    // Each tree takes 7 bytes or more and each group's end one more entry for 15 bytes: room
+    // for every entry of an item of ordinary size at once.
+    TokenBuffer buffer(faultline::move(tokens).value(), call.input_len < 28 * 1024 ? call.input_len / 7 + 2 : 4096);
     Parser parser(buffer.begin());
     // The arena frees every block when the call ends, so the parsed input, the largest tree
     // the derive builds, is left to it rather than taken apart node by node.

@@ -2,7 +2,9 @@
 
 namespace faultline {
 
-TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(faultline::move(stream))) {
+TokenBuffer::TokenBuffer(TokenStream stream, std::size_t entries)
+    : stream_(make_rc<const TokenStream>(faultline::move(stream))) {
+    entries_.reserve(entries);
     flatten();
     entries_.push_back(BufferEntry{nullptr, 0, &stream_});
 }

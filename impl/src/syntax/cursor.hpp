@@ -29,7 +29,8 @@ class Cursor;
 // long as the buffer. Cursors into it must not outlive it.
 class TokenBuffer {
    public:
-    explicit TokenBuffer(TokenStream stream);
+    // `entries` is room to make for the flattened stream at once (none: grown as it fills).
+    explicit TokenBuffer(TokenStream stream, std::size_t entries = 0);
     TokenBuffer(const TokenBuffer&) = delete;
     TokenBuffer& operator=(const TokenBuffer&) = delete;
     Cursor begin() const;
