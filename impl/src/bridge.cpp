@@ -56,29 +56,6 @@ struct ByteReader {
     }
 };
 
-// The output walk: the next tree in document order, or null once a stream (group contents or the whole
-// output) has ended, which the encoding marks with an end tag.
-struct TreeWalk {
-    struct Frame {
-        const TokenTree* at;
-        const TokenTree* end;
-    };
-    Vec<Frame> stack;
-
-    explicit TreeWalk(const TokenStream& stream) { stack.push_back(Frame{stream.trees.begin(), stream.trees.end()}); }
-    bool done() const { return stack.empty(); }
-    FL_BRIDGE_STEP const TokenTree* next() {
-        Frame& top = stack.back();
-        if (top.at == top.end) {
-            stack.pop_back();
-            return nullptr;
-        }
-        const TokenTree* t = top.at++;
-        if (t->is_group()) stack.push_back(Frame{t->stream().trees.begin(), t->stream().trees.end()});
-        return t;
-    }
-};
-
 FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // One store: -Og does not merge the four below.
@@ -179,14 +156,23 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
 }
 
 std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
-    // Room for the largest tree but a text (a group: 14 bytes) is made before each one.
     std::size_t capacity = 4096;
     auto* start = static_cast<std::uint8_t*>(std::malloc(capacity));
     if (!start) return nullptr;
     std::uint8_t* out = start;
-    for (TreeWalk walk(stream); !walk.done();) {
-        const TokenTree* t = walk.next();
-        std::size_t need = 14 + (t && !t->is_group() ? t->text.size() : 0);
+    // Document order, groups through a stack of the streams they interrupted, so that
+    // nesting depth costs heap, not stack.
+    struct Frame {
+        const TokenTree* at;
+        const TokenTree* end;
+    };
+    Vec<Frame> stack;
+    const TokenTree* at = stream.trees.begin();
+    const TokenTree* end = stream.trees.end();
+    for (;;) {
+        // Room for the largest tree but a text (a group: 14 bytes), and the text: punctuation
+        // and groups have none.
+        std::size_t need = at == end ? 1 : 14 + at->text.size();
         if (capacity - static_cast<std::size_t>(out - start) < need) {
             std::size_t used = static_cast<std::size_t>(out - start);
             capacity = capacity * 2 < used + need ? used + need : capacity * 2;
@@ -198,10 +184,15 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
             start = fresh;
             out = start + used;
         }
-        if (!t) {
+        if (at == end) {
             *out++ = TAG_END;
+            if (stack.empty()) break;
+            at = stack.back().at;
+            end = stack.back().end;
+            stack.pop_back();
             continue;
         }
+        const TokenTree* t = at++;
         switch (t->kind) {
             case TokenKind::Ident:
                 if (!t->valid && !is_valid_ident(t->text, t->raw)) {
@@ -231,6 +222,9 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
                 out = put_u32(out, t->span);
                 out = put_u32(out, t->open);
                 out = put_u32(out, t->close);
+                stack.push_back(Frame{at, end});
+                at = t->stream().trees.begin();
+                end = t->stream().trees.end();
                 break;
         }
     }
