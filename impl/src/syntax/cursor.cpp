@@ -193,7 +193,7 @@ SyntaxError Lookahead::error() const {
 SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
 SyntaxError Parser::error(const char* message) const { return error_at(span(), message); }
 
-Cursor Parser::nth(int n) const {
+Cursor Parser::skipped(int n) const {
     Cursor c = cursor_;
     for (int i = 0; i < n; ++i) {
         Cursor rest;

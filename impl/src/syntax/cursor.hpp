@@ -149,7 +149,9 @@ class Parser {
     TokenStream take_rest();
 
    private:
-    Cursor nth(int n) const;  // cursor after skipping n token trees
+    // Cursor after skipping n token trees; nearly every peek is at the next one.
+    Cursor nth(int n) const { return n == 0 ? cursor_ : skipped(n); }
+    Cursor skipped(int n) const;
     void moved(const Cursor& rest, Span last) {
         cursor_ = rest;
         prev_ = last;
