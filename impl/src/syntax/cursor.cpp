@@ -45,7 +45,7 @@ Cursor::Cursor(const BufferEntry* ptr, const BufferEntry* scope) : ptr_(ptr), sc
     while (ptr_ != scope_ && ptr_->tree == nullptr) ++ptr_;
 }
 
-Cursor Cursor::ignore_none() const {
+Cursor Cursor::through_none() const {
     Cursor c = *this;
     while (!c.eof() && c.ptr_->tree->is_group() && c.ptr_->tree->delim == Delimiter::None) c = c.bump();
     return c;

@@ -84,7 +84,11 @@ class Cursor {
     void stream_into(const Cursor& end, TokenStream& out) const;
 
    private:
-    Cursor ignore_none() const;
+    // Invisible groups are rare, so the common case costs no call.
+    Cursor ignore_none() const {
+        return eof() || !ptr_->tree->is_group() || ptr_->tree->delim != Delimiter::None ? *this : through_none();
+    }
+    Cursor through_none() const;
     Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
     const BufferEntry* ptr_ = nullptr;
     const BufferEntry* scope_ = nullptr;
