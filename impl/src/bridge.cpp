@@ -195,11 +195,7 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
         const TokenTree* t = at++;
         switch (t->kind) {
             case TokenKind::Ident:
-                if (!t->valid && !is_valid_ident(t->text, t->raw)) {
-                    *invalid_ident = t;
-                    *length = static_cast<std::size_t>(out - start);
-                    return start;
-                }
+                if (!t->valid && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
                 *out++ = TAG_IDENT;
                 out = put_u32(out, t->span);
                 *out++ = t->raw ? 1 : 0;

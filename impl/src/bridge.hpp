@@ -17,9 +17,9 @@ namespace faultline {
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length);
 // The output side writes the bytes in one walk into a buffer from malloc, which the shim
-// frees (`*length` of its bytes are written; null when memory is exhausted). The walk stops
-// at the first identifier the shim could not rebuild, a fault of the derive, and points
-// `*invalid_ident` at it (left null when there is none); the bytes are then incomplete.
+// frees (`*length` of its bytes are written; null when memory is exhausted). The walk also
+// finds the first identifier the shim could not rebuild, a fault of the derive, and points
+// `*invalid_ident` at it (it must be null on entry, and stays so when there is none).
 std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident);
 // The same bytes in an array, for tests and tools; inline, so that no clean build
 // compiles it.

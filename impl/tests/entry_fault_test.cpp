@@ -75,10 +75,9 @@ TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
         // The first invalid one is the one inside the group, when it is invalid.
         ASSERT_NE(invalid, nullptr);
         EXPECT_EQ(invalid->text, c.valid ? Str("2nd") : c.ident.text) << c.ident.text.c_str();
-        // The walk stops there: the tag `ok` and its text, the group's header, and the comma
-        // come before the first invalid identifier; a valid one inside adds its own bytes.
-        std::size_t before = (10 + 2) + 14 + 7 + (c.valid ? 10 + c.ident.text.size() + 1 : 0);
-        EXPECT_EQ(n, before) << c.ident.text.c_str();
+        // Every tree is written all the same: two identifiers and a group around a comma and one more.
+        EXPECT_EQ(n, (10 + 2) + 14 + 7 + (10 + c.ident.text.size()) + 1 + (10 + 3) + 1) << c.ident.text.c_str();
+        EXPECT_EQ(n, encode_tokens(out).size());
     }
 }
 
