@@ -1,8 +1,9 @@
 #include "bridge.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
-// The output walk runs once per emitted tree, twice over; at the engine's -Og each of its
+// The output walk runs once per emitted tree; at the engine's -Og each of its
 // small steps would otherwise be a call.
 #if defined(__GNUC__) || defined(__clang__)
 #define FL_BRIDGE_STEP __attribute__((always_inline)) inline
@@ -55,30 +56,6 @@ struct ByteReader {
     }
 };
 
-// The output walk, shared by the pass that sizes the buffer and the pass that fills it:
-// the next tree in document order, or null once a stream (group contents or the whole
-// output) has ended, which the encoding marks with an end tag.
-struct TreeWalk {
-    struct Frame {
-        const TokenTree* at;
-        const TokenTree* end;
-    };
-    Vec<Frame> stack;
-
-    explicit TreeWalk(const TokenStream& stream) { stack.push_back(Frame{stream.trees.begin(), stream.trees.end()}); }
-    bool done() const { return stack.empty(); }
-    FL_BRIDGE_STEP const TokenTree* next() {
-        Frame& top = stack.back();
-        if (top.at == top.end) {
-            stack.pop_back();
-            return nullptr;
-        }
-        const TokenTree* t = top.at++;
-        if (t->is_group()) stack.push_back(Frame{t->stream().trees.begin(), t->stream().trees.end()});
-        return t;
-    }
-};
-
 FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // One store: -Og does not merge the four below.
@@ -102,20 +79,27 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length) {
     ByteReader r{bytes, bytes + length};
-    // Iterative: each open group is a frame, so nesting depth costs heap, not stack.
-    struct Frame {
-        TokenStream stream;
-        TokenTree group;
+    // The trees of every open group in one list, innermost last: a group that ends takes
+    // its own off the end into a stream of just their size. Iterative, so nesting depth
+    // costs heap, not stack.
+    Vec<TokenTree> trees;
+    // Room for the trees open at once in an item of ordinary shape (a tree takes 7 to 20
+    // bytes, and most of them sit in closed groups), so that the list seldom grows; a huge
+    // input grows it as it needs.
+    trees.reserve(length < 16 * 1024 ? length / 16 + 8 : 1024);
+    struct Open {
+        std::size_t first;  // where its trees start in `trees`
+        Delimiter delim;
+        Span span, open, close;
     };
-    Vec<Frame> stack(1);
+    Vec<Open> open;
     for (;;) {
         std::uint8_t tag = r.byte();
         if (r.failed) break;
-        TokenStream& top = stack.back().stream;
         switch (tag) {
-            // Each tree is built in its place in the stream, not moved there.
+            // Each tree is built in its place in the list, not moved there.
             case TAG_IDENT: {
-                TokenTree& t = top.trees.emplace_back();
+                TokenTree& t = trees.emplace_back();
                 t.kind = TokenKind::Ident;
                 t.span = r.u32();
                 t.raw = r.byte() != 0;
@@ -123,7 +107,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 break;
             }
             case TAG_PUNCT: {
-                TokenTree& t = top.trees.emplace_back();
+                TokenTree& t = trees.emplace_back();
                 t.kind = TokenKind::Punct;
                 t.span = r.u32();
                 t.ch = static_cast<char>(r.byte());
@@ -131,29 +115,36 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 break;
             }
             case TAG_LITERAL: {
-                TokenTree& t = top.trees.emplace_back();
+                TokenTree& t = trees.emplace_back();
                 t.kind = TokenKind::Literal;
                 t.span = r.u32();
                 r.text(t.text);
                 break;
             }
             case TAG_GROUP: {
-                Frame frame;
-                frame.group.kind = TokenKind::Group;
+                Open o;
+                o.first = trees.size();
                 std::uint8_t d = r.byte();
-                frame.group.delim = d <= 3 ? static_cast<Delimiter>(d) : Delimiter::None;
-                frame.group.span = r.u32();
-                frame.group.open = r.u32();
-                frame.group.close = r.u32();
-                stack.push_back(faultline::move(frame));
+                o.delim = d <= 3 ? static_cast<Delimiter>(d) : Delimiter::None;
+                o.span = r.u32();
+                o.open = r.u32();
+                o.close = r.u32();
+                open.push_back(o);
                 break;
             }
             case TAG_END: {
-                if (stack.size() == 1) return faultline::move(stack.back().stream);
-                Frame done = faultline::move(stack.back());
-                stack.pop_back();
-                done.group.inner = make_rc<const TokenStream>(faultline::move(done.stream));
-                stack.back().stream.push(faultline::move(done.group));
+                if (open.empty()) return TokenStream(faultline::move(trees));
+                Open o = open.back();
+                open.pop_back();
+                TokenStream inner;
+                inner.trees.append_relocated(trees, o.first);
+                TokenTree& t = trees.emplace_back();
+                t.kind = TokenKind::Group;
+                t.delim = o.delim;
+                t.span = o.span;
+                t.open = o.open;
+                t.close = o.close;
+                t.inner = make_rc<const TokenStream>(faultline::move(inner));
                 break;
             }
             default:
@@ -164,42 +155,47 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-std::size_t encoded_size(const TokenStream& stream, const TokenTree** invalid_ident) {
-    std::size_t n = 0;
-    for (TreeWalk walk(stream); !walk.done();) {
-        const TokenTree* t = walk.next();
-        if (!t) {
-            n += 1;
-            continue;
+std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
+    std::size_t capacity = 4096;
+    auto* start = static_cast<std::uint8_t*>(std::malloc(capacity));
+    if (!start) return nullptr;
+    std::uint8_t* out = start;
+    // Document order, groups through a stack of the streams they interrupted, so that
+    // nesting depth costs heap, not stack.
+    struct Frame {
+        const TokenTree* at;
+        const TokenTree* end;
+    };
+    Vec<Frame> stack;
+    const TokenTree* at = stream.trees.begin();
+    const TokenTree* end = stream.trees.end();
+    for (;;) {
+        // Room for the largest tree but a text (a group: 14 bytes), and the text: punctuation
+        // and groups have none.
+        std::size_t need = at == end ? 1 : 14 + at->text.size();
+        if (capacity - static_cast<std::size_t>(out - start) < need) {
+            std::size_t used = static_cast<std::size_t>(out - start);
+            capacity = capacity * 2 < used + need ? used + need : capacity * 2;
+            auto* fresh = static_cast<std::uint8_t*>(std::realloc(start, capacity));
+            if (!fresh) {
+                std::free(start);
+                return nullptr;
+            }
+            start = fresh;
+            out = start + used;
         }
-        switch (t->kind) {
-            case TokenKind::Ident:
-                n += 10 + t->text.size();
-                if (invalid_ident && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
-                break;
-            case TokenKind::Punct:
-                n += 7;
-                break;
-            case TokenKind::Literal:
-                n += 9 + t->text.size();
-                break;
-            case TokenKind::Group:
-                n += 14;
-                break;
-        }
-    }
-    return n;
-}
-
-void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
-    for (TreeWalk walk(stream); !walk.done();) {
-        const TokenTree* t = walk.next();
-        if (!t) {
+        if (at == end) {
             *out++ = TAG_END;
+            if (stack.empty()) break;
+            at = stack.back().at;
+            end = stack.back().end;
+            stack.pop_back();
             continue;
         }
+        const TokenTree* t = at++;
         switch (t->kind) {
             case TokenKind::Ident:
+                if (!t->valid && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
                 *out++ = TAG_IDENT;
                 out = put_u32(out, t->span);
                 *out++ = t->raw ? 1 : 0;
@@ -222,9 +218,14 @@ void encode_tokens(const TokenStream& stream, std::uint8_t* out) {
                 out = put_u32(out, t->span);
                 out = put_u32(out, t->open);
                 out = put_u32(out, t->close);
+                stack.push_back(Frame{at, end});
+                at = t->stream().trees.begin();
+                end = t->stream().trees.end();
                 break;
         }
     }
+    *length = static_cast<std::size_t>(out - start);
+    return start;
 }
 
 }  // namespace faultline

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "syntax/result.hpp"
 #include "syntax/vec.hpp"
@@ -15,16 +16,20 @@
 namespace faultline {
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length);
-// The output side writes straight into the buffer it hands over: the exact size first,
-// then the bytes. The size's walk also finds the first identifier the shim could not
-// rebuild (`*invalid_ident`, left null when there is none), a fault of the derive.
-std::size_t encoded_size(const TokenStream& stream, const TokenTree** invalid_ident = nullptr);
-void encode_tokens(const TokenStream& stream, std::uint8_t* out);
+// The output side writes the bytes in one walk into a buffer from malloc, which the shim
+// frees (`*length` of its bytes are written; null when memory is exhausted). The walk also
+// finds the first identifier the shim could not rebuild, a fault of the derive, and points
+// `*invalid_ident` at it (it must be null on entry, and stays so when there is none).
+std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident);
 // The same bytes in an array, for tests and tools; inline, so that no clean build
 // compiles it.
 inline Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
-    Vec<std::uint8_t> out(encoded_size(stream));
-    encode_tokens(stream, out.data());
+    std::size_t n = 0;
+    const TokenTree* invalid = nullptr;
+    std::uint8_t* bytes = encode_tokens(stream, &n, &invalid);
+    if (!bytes) out_of_memory();
+    Vec<std::uint8_t> out(bytes, bytes + n);
+    std::free(bytes);
     return out;
 }
 

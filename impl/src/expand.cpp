@@ -25,8 +25,8 @@ TokenStream generate(const Input& model) {
         source_method(methods, s, error_bounds);
         provide_method(methods, s);
     }
-    TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, methods)
-                              : error_impl(s.name, *s.generics, error_bounds, methods);
+    TokenStream out = is_enum ? error_impl(e.name, *e.generics, error_bounds, faultline::move(methods))
+                              : error_impl(s.name, *s.generics, error_bounds, faultline::move(methods));
     if (is_enum) {
         display_impl(out, e);
         from_impls(out, e);
@@ -38,10 +38,13 @@ TokenStream generate(const Input& model) {
 }
 
 bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err) {
-    Input model;
-    if (!input_into(input, model, err) || !valid_into(model, err)) return false;
-    out = generate(model);
-    return true;
+    // Left to the arena, when there is one, like the parsed input (lib.cpp).
+    alignas(Input) unsigned char model_bytes[sizeof(Input)];
+    Input& model = *new (model_bytes) Input;
+    bool ok = input_into(input, model, err) && valid_into(model, err);
+    if (ok) out = generate(model);
+    if (!in_arena()) model.~Input();
+    return ok;
 }
 
 TokenStream derive(const DeriveInput& input) {
@@ -90,8 +93,8 @@ TokenStream fallback(const DeriveInput& input, SyntaxError error) {
                {{"IMPL_GENERICS", impl_gen},
                 {"TY", ty},
                 {"TY_GENERICS", ty_gen},
-                {"PREDICATES", predicates},
-                {"WHERE", where}});
+                {"PREDICATES", faultline::move(predicates)},
+                {"WHERE", faultline::move(where)}});
     return out;
 }
 

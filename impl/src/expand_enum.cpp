@@ -26,7 +26,7 @@ void source_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, 
                            {"VARIANT", variant.name},
                            {"MEMBER", only.member.token()},
                            {"BINDING", binding},
-                           {"FORWARD", forward}});
+                           {"FORWARD", faultline::move(forward)}});
     }
     if (const Field* source = variant.source_field()) {
         if (source->uses_type_parameter)
@@ -40,7 +40,7 @@ void source_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, 
                            {"VARIANT", variant.name},
                            {"SOURCE", source->member.token()},
                            {"BINDING", binding},
-                           {"DYN_ERROR", dyn_error}});
+                           {"DYN_ERROR", faultline::move(dyn_error)}});
     }
     return quote_into(arms, "$TY::$VARIANT {..} => ::core::option::Option::None,",
                       {{"TY", ty}, {"VARIANT", variant.name}});
@@ -132,9 +132,11 @@ void display_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant,
         pairs.insert({0, Trait::Display});
     }
     insert_display_bounds(display_bounds, variant.fields, pairs);
-    return quote_into(
-        arms, "$TY::$VARIANT $PAT => $DISPLAY,",
-        {{"TY", ty}, {"VARIANT", variant.name}, {"PAT", fields_pat(variant.fields)}, {"DISPLAY", display}});
+    return quote_into(arms, "$TY::$VARIANT $PAT => $DISPLAY,",
+                      {{"TY", ty},
+                       {"VARIANT", variant.name},
+                       {"PAT", fields_pat(variant.fields)},
+                       {"DISPLAY", faultline::move(display)}});
 }
 
 }  // namespace expand_enum_local
@@ -152,7 +154,7 @@ void source_method(TokenStream& out, const Enum& input, InferredBounds& error_bo
                "        $SOURCE_ARMS"
                "    }"
                "}",
-               {{"SOURCE_ARMS", arms}});
+               {{"SOURCE_ARMS", faultline::move(arms)}});
 }
 
 void provide_method(TokenStream& out, const Enum& input) {
@@ -168,7 +170,7 @@ void provide_method(TokenStream& out, const Enum& input) {
                "        $PROVIDE_ARMS"
                "    }"
                "}",
-               {{"REQUEST", request}, {"PROVIDE_ARMS", arms}});
+               {{"REQUEST", request}, {"PROVIDE_ARMS", faultline::move(arms)}});
 }
 
 void display_impl(TokenStream& out, const Enum& input) {
@@ -189,15 +191,18 @@ void display_impl(TokenStream& out, const Enum& input) {
         "match $VOID_DEREF self {"
         "    $DISPLAY_ARMS"
         "}",
-        {{"USE_AS_DISPLAY", use_as_display(uses_as_display)}, {"VOID_DEREF", void_deref}, {"DISPLAY_ARMS", arms}});
-    display_impl_with(out, input.name, *input.generics, display_bounds, TokenStream{}, body);
+        {{"USE_AS_DISPLAY", use_as_display(uses_as_display)},
+         {"VOID_DEREF", faultline::move(void_deref)},
+         {"DISPLAY_ARMS", faultline::move(arms)}});
+    display_impl_with(out, input.name, *input.generics, display_bounds, TokenStream{}, faultline::move(body));
 }
 
 void from_impls(TokenStream& out, const Enum& input) {
     for (const Variant& variant : input.variants) {
         if (const Field* from = variant.from_field()) {
             TokenStream constructor = quote("$TY::$VARIANT", {{"TY", input.name}, {"VARIANT", variant.name}});
-            from_impl(out, input.name, *input.generics, constructor, *from, variant.distinct_backtrace_field());
+            from_impl(out, input.name, *input.generics, faultline::move(constructor), *from,
+                      variant.distinct_backtrace_field());
         }
     }
 }

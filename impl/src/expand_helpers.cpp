@@ -42,9 +42,13 @@ TokenTree argument_name(const TokenTree& binding, Span span) {
 
 void push_named_argument(TokenStream& arguments, bool comma, const TokenTree& name, const TokenTree& binding,
                          bool as_display, Span span) {
-    if (comma) quote_into(arguments, ",", {}, span);
-    quote_into(arguments, "$NAME = $BINDING", {{"NAME", name}, {"BINDING", binding}}, span);
-    if (as_display) quote_into(arguments, ".as_display()", {}, span);
+    static const char* const FORMS[] = {
+        "$NAME = $BINDING",
+        ", $NAME = $BINDING",
+        "$NAME = $BINDING.as_display()",
+        ", $NAME = $BINDING.as_display()",
+    };
+    quote_into(arguments, FORMS[(comma ? 1 : 0) + (as_display ? 2 : 0)], {{"NAME", name}, {"BINDING", binding}}, span);
 }
 
 const Field& only_field(const Vec<Field>& fields) {
@@ -77,8 +81,8 @@ TokenStream fields_pat(const Vec<Field>& fields) {
         // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
         members.push(field_binding(fields[i]));
     }
-    if (named) return quote("{ $MEMBERS }", {{"MEMBERS", members}});
-    return quote("($MEMBERS)", {{"MEMBERS", members}});
+    if (named) return quote("{ $MEMBERS }", {{"MEMBERS", faultline::move(members)}});
+    return quote("($MEMBERS)", {{"MEMBERS", faultline::move(members)}});
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
@@ -96,9 +100,10 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
                        {{"BACKTRACE", backtrace}});
         }
     }
-    return quote(
-        "{ $FROM_MEMBER: $SOME_SOURCE, $BACKTRACE_INIT }",
-        {{"FROM_MEMBER", from_field.member.token()}, {"SOME_SOURCE", some_source}, {"BACKTRACE_INIT", backtrace_init}});
+    return quote("{ $FROM_MEMBER: $SOME_SOURCE, $BACKTRACE_INIT }",
+                 {{"FROM_MEMBER", from_field.member.token()},
+                  {"SOME_SOURCE", faultline::move(some_source)},
+                  {"BACKTRACE_INIT", faultline::move(backtrace_init)}});
 }
 
 TokenStream use_as_display(bool uses_as_display) {
@@ -116,7 +121,7 @@ TokenStream as_ref_if_option(const Field& source) {
 }
 
 TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds,
-                       const TokenStream& methods) {
+                       TokenStream&& methods) {
     // `Error` needs `Debug + Display` of `Self`, which a generic type may have only for
     // some parameters; the impl states them rather than failing for every other one.
     if (generics.has_type_params()) {
@@ -134,12 +139,11 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
          {"TY", ty},
          {"TY_GENERICS", syntax::type_generics(generics)},
          {"ERROR_WHERE", error_bounds.augment_where_clause(generics)},
-         {"METHODS", methods}});
+         {"METHODS", faultline::move(methods)}});
 }
 
 void display_impl_with(TokenStream& out, const TokenTree& ty, const Generics& generics,
-                       const InferredBounds& display_bounds, const TokenStream& fn_attributes,
-                       const TokenStream& body) {
+                       const InferredBounds& display_bounds, TokenStream&& fn_attributes, TokenStream&& body) {
     quote_into(out,
                "#[allow(unused_qualifications)]"
                "#[automatically_derived]"
@@ -153,11 +157,11 @@ void display_impl_with(TokenStream& out, const TokenTree& ty, const Generics& ge
                 {"TY", ty},
                 {"TY_GENERICS", syntax::type_generics(generics)},
                 {"DISPLAY_WHERE", display_bounds.augment_where_clause(generics)},
-                {"FN_ATTRIBUTES", fn_attributes},
-                {"DISPLAY_BODY", body}});
+                {"FN_ATTRIBUTES", faultline::move(fn_attributes)},
+                {"DISPLAY_BODY", faultline::move(body)}});
 }
 
-void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
+void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, TokenStream&& constructor,
                const Field& from, const Field* backtrace) {
     TokenStream from_ty = unoptional_type(*from.field_type);
     // Only the user's own where clause: the conversion needs none of the inferred bounds.
@@ -175,7 +179,7 @@ void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, 
                 {"TY", ty},
                 {"TY_GENERICS", syntax::type_generics(generics)},
                 {"WHERE", syntax::where_clause_tokens(generics.where_clause)},
-                {"CONSTRUCTOR", constructor},
+                {"CONSTRUCTOR", faultline::move(constructor)},
                 {"FROM_BODY", from_initializer(from, backtrace)}});
 }
 

@@ -48,12 +48,12 @@ TokenStream as_ref_if_option(const Field& source);
 // The `std::error::Error` impl around `methods`; adds the `Self: Debug + Display` bounds of
 // a generic input after everything the methods inserted.
 TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBounds& error_bounds,
-                       const TokenStream& methods);
+                       TokenStream&& methods);
 // The `Display` impl, appended to `out`: `fn_attributes` stand before `fn fmt`, `body` is its body.
 void display_impl_with(TokenStream& out, const TokenTree& ty, const Generics& generics,
-                       const InferredBounds& display_bounds, const TokenStream& fn_attributes, const TokenStream& body);
+                       const InferredBounds& display_bounds, TokenStream&& fn_attributes, TokenStream&& body);
 // `impl From<$FROM_TY>` building `$CONSTRUCTOR { ... }` from the from field, appended to `out`.
-void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, const TokenStream& constructor,
+void from_impl(TokenStream& out, const TokenTree& ty, const Generics& generics, TokenStream&& constructor,
                const Field& from, const Field* backtrace);
 // The pieces of the impls for each kind of input, from expand_struct.cpp and
 // expand_enum.cpp; the driver puts them together in the same order for both. Each is

@@ -70,7 +70,7 @@ void source_method(TokenStream& out, const Struct& input, InferredBounds& error_
             "$SELF.$SOURCE $AS_REF.as_dyn_error()",
             {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
             source->source_span());
-        quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", dyn_error}});
+        quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", faultline::move(dyn_error)}});
     }
     if (body.empty()) return;
     quote_into(out,
@@ -79,7 +79,7 @@ void source_method(TokenStream& out, const Struct& input, InferredBounds& error_
                "    use faultline::__private::AsDynError as _;"
                "    $SOURCE_BODY"
                "}",
-               {{"SOURCE_BODY", body}});
+               {{"SOURCE_BODY", faultline::move(body)}});
 }
 
 void provide_method(TokenStream& out, const Struct& input) {
@@ -92,11 +92,12 @@ void provide_method(TokenStream& out, const Struct& input) {
     if (source) {
         TokenStream own;
         if (source->member != backtrace->member) own = local::self_provide(*backtrace, request);
-        quote_into(body,
-                   "use faultline::__private::FaultlineProvide as _;"
-                   "$SOURCE_PROVIDE"
-                   "$SELF_PROVIDE",
-                   {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", own}});
+        quote_into(
+            body,
+            "use faultline::__private::FaultlineProvide as _;"
+            "$SOURCE_PROVIDE"
+            "$SELF_PROVIDE",
+            {{"SOURCE_PROVIDE", local::source_provide(*source, request)}, {"SELF_PROVIDE", faultline::move(own)}});
     } else {
         body = local::self_provide(*backtrace, request);
     }
@@ -105,7 +106,7 @@ void provide_method(TokenStream& out, const Struct& input) {
                "fn provide<'_request>(&'_request self, $REQUEST: &mut std::error::Request<'_request>) {"
                "    $PROVIDE_BODY"
                "}",
-               {{"REQUEST", request}, {"PROVIDE_BODY", body}});
+               {{"REQUEST", request}, {"PROVIDE_BODY", faultline::move(body)}});
 }
 
 void display_impl(TokenStream& out, const Struct& input) {
@@ -132,7 +133,8 @@ void display_impl(TokenStream& out, const Struct& input) {
     if (body.empty()) return;
     InferredBounds display_bounds;
     insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
-    display_impl_with(out, input.name, *input.generics, display_bounds, fn_attributes, body);
+    display_impl_with(out, input.name, *input.generics, display_bounds, faultline::move(fn_attributes),
+                      faultline::move(body));
 }
 
 void from_impls(TokenStream& out, const Struct& input) {
@@ -142,7 +144,7 @@ void from_impls(TokenStream& out, const Struct& input) {
     // one is captured anew.
     TokenStream constructor;
     constructor.push(input.name);
-    from_impl(out, input.name, *input.generics, constructor, *from, input.distinct_backtrace_field());
+    from_impl(out, input.name, *input.generics, faultline::move(constructor), *from, input.distinct_backtrace_field());
 }
 
 }  // namespace faultline

@@ -2,6 +2,7 @@
 // turned into a message.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "bridge.hpp"
 #include "entry.hpp"
@@ -23,17 +24,17 @@ int hand_out_message(const char* message, std::uint8_t** output, std::size_t* ou
 }
 
 // Bad output would make the shim panic while it rebuilds tokens; it is caught here, in the
-// walk that sizes the answer, with a message that says it is the derive's fault.
+// walk that writes the answer, with a message that says it is the derive's fault.
 int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
     const TokenTree* invalid = nullptr;
-    std::size_t n = encoded_size(tokens, &invalid);
+    std::size_t n = 0;
+    std::uint8_t* buffer = encode_tokens(tokens, &n, &invalid);
+    if (!buffer) return 2;
     if (invalid) {
+        std::free(buffer);
         Str why = "internal error: generated an invalid identifier `" + invalid->ident_text() + "`";
         return hand_out_message(why.c_str(), output, output_len);
     }
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n));
-    if (!buffer) return 2;
-    encode_tokens(tokens, buffer);
     *output = buffer;
     *output_len = n;
     return 0;
@@ -53,11 +54,17 @@ void derive_call(Call& call) {
         call.status = hand_out_message(tokens.error().message.c_str(), call.output, call.output_len);
         return;
     }
-    TokenBuffer buffer(faultline::move(tokens).value());
+    // Each tree takes 7 bytes or more and each group's end one more entry for 15 bytes: room
+    // for every entry of an item of ordinary size at once.
+    TokenBuffer buffer(faultline::move(tokens).value(), call.input_len < 28 * 1024 ? call.input_len / 7 + 2 : 4096);
     Parser parser(buffer.begin());
-    DeriveInput input;
+    // The arena frees every block when the call ends, so the parsed input, the largest tree
+    // the derive builds, is left to it rather than taken apart node by node.
+    alignas(DeriveInput) unsigned char input_bytes[sizeof(DeriveInput)];
+    DeriveInput& input = *new (input_bytes) DeriveInput;
     SyntaxError err;
     TokenStream result = syntax::derive_input_into(parser, input, err) ? derive(input) : to_compile_error(err);
+    if (!in_arena()) input.~DeriveInput();
     call.status = hand_out(result, call.output, call.output_len);
 }
 

@@ -413,14 +413,18 @@ bool run_sub_parser(SubParser parse, Parser& input, SyntaxError& err) {
 
 // Runs one matcher: whether it matched (consuming what it recognised) goes to `matched`;
 // false with the error of a sub-parser, which ends the scan.
-bool run(const Matcher& matcher, Parser& input, std::size_t open_constructs, bool& matched, SyntaxError& err) {
+// `next` is the next token tree: a keyword or punctuation entry whose first character it
+// does not start with is passed over without a look through the parser.
+bool run(const Matcher& matcher, Parser& input, const TokenTree* next, std::size_t open_constructs, bool& matched,
+         SyntaxError& err) {
     matched = true;
     switch (matcher.kind) {
         case MatcherKind::MatchKeyword:
-            matched = input.take_keyword(matcher.text) != nullptr;
+            matched = (!next || next->is_group() || next->text[0] == matcher.text[0]) &&
+                      input.take_keyword(matcher.text) != nullptr;
             return true;
         case MatcherKind::MatchPunct:
-            matched = input.take_puncts(matcher.text);
+            matched = (!next || next->is_group() || next->ch == matcher.text[0]) && input.take_puncts(matcher.text);
             return true;
         case MatcherKind::TakeAnyToken:
             matched = input.take_token_tree() != nullptr;
@@ -475,9 +479,10 @@ bool scan(Parser& input, SyntaxError& err) {
     for (;;) {
         const StateTable& table = STATES[static_cast<std::size_t>(state)];
         const Entry* chosen = nullptr;
+        const TokenTree* next = input.peek_tree();  // nothing moves until an entry matches
         for (std::size_t i = 0; i < table.size && !chosen; ++i) {
             bool matched = false;
-            if (!run(table.entries[i].matcher, input, open_constructs, matched, err)) return false;
+            if (!run(table.entries[i].matcher, input, next, open_constructs, matched, err)) return false;
             if (matched) chosen = &table.entries[i];
         }
         if (!chosen) return fail_unsupported(err, input);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "bridge.hpp"
 #include "entry.hpp"
+#include "syntax/quote.hpp"
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST(EntryFault, MalformedInputBytesComeBackAsTheMessage) {
     }
 }
 
-// The walk that sizes the answer finds the first identifier the shim could not rebuild,
+// The walk that writes the answer finds the first identifier the shim could not rebuild,
 // which the entry reports as the derive's fault instead of handing it over.
 TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
     using namespace faultline;
@@ -66,11 +68,39 @@ TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
         out.push(make_group(Delimiter::Brace, inner, CALL_SITE));
         out.push(make_ident("2nd"));
         const TokenTree* invalid = nullptr;
-        std::size_t n = encoded_size(out, &invalid);
-        EXPECT_EQ(n, encode_tokens(out).size());
+        std::size_t n = 0;
+        std::uint8_t* bytes = encode_tokens(out, &n, &invalid);
+        ASSERT_NE(bytes, nullptr);
+        std::free(bytes);
         // The first invalid one is the one inside the group, when it is invalid.
         ASSERT_NE(invalid, nullptr);
         EXPECT_EQ(invalid->text, c.valid ? Str("2nd") : c.ident.text) << c.ident.text.c_str();
+        // Every tree is written all the same: two identifiers and a group around a comma and one more.
+        EXPECT_EQ(n, (10 + 2) + 14 + 7 + (10 + c.ident.text.size()) + 1 + (10 + 3) + 1) << c.ident.text.c_str();
+        EXPECT_EQ(n, encode_tokens(out).size());
+    }
+}
+
+// A template's own words skip the check, but an identifier placed into a hole does not.
+TEST(EntryFault, AnInvalidIdentifierInATemplateHoleIsFound) {
+    using namespace faultline;
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {{"name", true}, {"1st", false}, {"a b", false}, {"", false}};
+    for (const auto& c : cases) {
+        TokenStream out = quote("impl X { fn $NAME(&self) -> Self { self } }", {{"NAME", make_ident(c.text)}});
+        const TokenTree* invalid = nullptr;
+        std::size_t n = 0;
+        std::uint8_t* bytes = encode_tokens(out, &n, &invalid);
+        ASSERT_NE(bytes, nullptr);
+        std::free(bytes);
+        if (c.valid) {
+            EXPECT_EQ(invalid, nullptr) << c.text;
+        } else {
+            ASSERT_NE(invalid, nullptr) << c.text;
+            EXPECT_EQ(invalid->text, Str(c.text));
+        }
     }
 }
 

@@ -38,6 +38,9 @@ const StringCase STRING_CASES[] = {
     {"\"a\\\n\n\t  b\"", "ab"},
     {"\"two\nlines\"", "two\nlines"},
     {R"("{0} and {x:?}")", "{0} and {x:?}"},
+    {R"("\n\nab\t")", "\n\nab\t"},
+    {R"("\\")", "\\"},
+    {R"("ab\"\"cd\\")", "ab\"\"cd\\"},
     {R"("caf\u{e9} é")", "caf\xc3\xa9 \xc3\xa9"},
     {R"(r"a\nb")", "a\\nb"},
     {R"(r"")", ""},
@@ -115,6 +118,21 @@ TEST(ParseStringValue, NewLiteralReadsBackAsTheValue) {
         ASSERT_TRUE(relexed.ok()) << lit.text;
         EXPECT_EQ(*relexed, value);
     }
+}
+
+// The text a new literal is written as, escapes next to each other and at either end.
+TEST(ParseStringValue, NewLiteralText) {
+    const std::pair<std::string, const char*> CASES[] = {
+        {"", R"("")"},
+        {"plain text", R"("plain text")"},
+        {"\"quoted\"", R"("\"quoted\"")"},
+        {"a\\\\b", R"("a\\\\b")"},
+        {"\n\r\t", R"("\n\r\t")"},
+        {std::string("\0x\0", 3), R"("\0x\0")"},
+        {"\x01 \x1f\x7f.", R"("\x01 \x1f\x7f.")"},
+        {"{0} \xc3\xa9", "\"{0} \xc3\xa9\""},
+    };
+    for (const auto& c : CASES) EXPECT_EQ(new_string_literal(c.first, 0).text, c.second) << c.second;
 }
 
 TEST(ParseIntegers, UnsuffixedU32) {

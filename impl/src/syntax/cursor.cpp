@@ -2,7 +2,9 @@
 
 namespace faultline {
 
-TokenBuffer::TokenBuffer(TokenStream stream) : stream_(make_rc<const TokenStream>(faultline::move(stream))) {
+TokenBuffer::TokenBuffer(TokenStream stream, std::size_t entries)
+    : stream_(make_rc<const TokenStream>(faultline::move(stream))) {
+    entries_.reserve(entries);
     flatten();
     entries_.push_back(BufferEntry{nullptr, 0, &stream_});
 }
@@ -43,7 +45,7 @@ Cursor::Cursor(const BufferEntry* ptr, const BufferEntry* scope) : ptr_(ptr), sc
     while (ptr_ != scope_ && ptr_->tree == nullptr) ++ptr_;
 }
 
-Cursor Cursor::ignore_none() const {
+Cursor Cursor::through_none() const {
     Cursor c = *this;
     while (!c.eof() && c.ptr_->tree->is_group() && c.ptr_->tree->delim == Delimiter::None) c = c.bump();
     return c;
@@ -191,7 +193,7 @@ SyntaxError Lookahead::error() const {
 SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
 SyntaxError Parser::error(const char* message) const { return error_at(span(), message); }
 
-Cursor Parser::nth(int n) const {
+Cursor Parser::skipped(int n) const {
     Cursor c = cursor_;
     for (int i = 0; i < n; ++i) {
         Cursor rest;

@@ -29,7 +29,8 @@ class Cursor;
 // long as the buffer. Cursors into it must not outlive it.
 class TokenBuffer {
    public:
-    explicit TokenBuffer(TokenStream stream);
+    // `entries` is room to make for the flattened stream at once (none: grown as it fills).
+    explicit TokenBuffer(TokenStream stream, std::size_t entries = 0);
     TokenBuffer(const TokenBuffer&) = delete;
     TokenBuffer& operator=(const TokenBuffer&) = delete;
     Cursor begin() const;
@@ -83,7 +84,11 @@ class Cursor {
     void stream_into(const Cursor& end, TokenStream& out) const;
 
    private:
-    Cursor ignore_none() const;
+    // Invisible groups are rare, so the common case costs no call.
+    Cursor ignore_none() const {
+        return eof() || !ptr_->tree->is_group() || ptr_->tree->delim != Delimiter::None ? *this : through_none();
+    }
+    Cursor through_none() const;
     Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
     const BufferEntry* ptr_ = nullptr;
     const BufferEntry* scope_ = nullptr;
@@ -148,7 +153,9 @@ class Parser {
     TokenStream take_rest();
 
    private:
-    Cursor nth(int n) const;  // cursor after skipping n token trees
+    // Cursor after skipping n token trees; nearly every peek is at the next one.
+    Cursor nth(int n) const { return n == 0 ? cursor_ : skipped(n); }
+    Cursor skipped(int n) const;
     void moved(const Cursor& rest, Span last) {
         cursor_ = rest;
         prev_ = last;

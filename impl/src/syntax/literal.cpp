@@ -79,13 +79,19 @@ bool unicode_escape(const Str& s, std::size_t& i, Str& out) {
 }
 
 bool unescape(const Str& s, Str& out) {
+    out.reserve(out.size() + s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        char c = s[i++];
-        if (c != '\\') {
-            out += c;
+        // The run up to the next escape in one step: most format strings have none.
+        const char* text = s.data();
+        std::size_t run = i;
+        while (run < s.size() && text[run] != '\\') ++run;
+        if (run != i) {
+            out.append(text + i, run - i);
+            i = run;
             continue;
         }
+        ++i;
         if (i >= s.size()) return false;
         char e = s[i++];
         switch (e) {

@@ -19,15 +19,19 @@ enum OpKind : std::uint8_t { OP_IDENT, OP_LITERAL, OP_PUNCT, OP_OPEN, OP_CLOSE, 
 struct Op {
     OpKind kind;
     char ch;              // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
-    bool joint;           // PUNCT
+    bool joint;           // PUNCT; the whole template's OPEN: two holes may share a name, so none moves its tokens
     std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
-    std::uint32_t holes;  // OPEN: holes directly inside; HOLE: where in its call's list it was last
+    std::uint32_t holes;  // HOLE: where in its call's list it was last
+    std::uint32_t next;   // OPEN: its first hole directly inside; HOLE: the next one beside it (0: none)
     const char* text;     // IDENT, LITERAL, HOLE: into the template text
+    const char* seen;     // HOLE: the name it was found by last
 };
 
 constexpr int MAX_NESTING = 64;
 
-Op op(OpKind kind, const char* text = nullptr, std::uint32_t len = 0) { return Op{kind, 0, false, len, 0, text}; }
+Op op(OpKind kind, const char* text = nullptr, std::uint32_t len = 0) {
+    return Op{kind, 0, false, len, 0, 0, text, nullptr};
+}
 
 // A plain buffer rather than an array template: Op is trivially copyable.
 struct Ops {
@@ -54,9 +58,11 @@ struct Ops {
 
 void lex(const char* p, Ops& ops) {
     std::size_t open[MAX_NESTING];  // index of each open group's OPEN
+    std::size_t last[MAX_NESTING];  // index of the last hole directly inside each, or of its OPEN
     char close[MAX_NESTING];
     int depth = 0;
-    open[0] = ops.size;
+    std::uint64_t names = 0;
+    open[0] = last[0] = ops.size;
     close[0] = 0;
     ops.push_back(op(OP_OPEN));
     for (;;) {
@@ -74,8 +80,14 @@ void lex(const char* p, Ops& ops) {
         if (c == '$' && is_ascii_ident_start(p[1])) {
             const char* s = ++p;
             while (is_ascii_ident_continue(*p)) ++p;
-            ++parent.holes;
-            ops.push_back(op(OP_HOLE, s, static_cast<std::uint32_t>(p - s)));
+            ops[last[depth]].next = static_cast<std::uint32_t>(ops.size);
+            last[depth] = ops.size;
+            std::uint32_t len = static_cast<std::uint32_t>(p - s);
+            // Names hashed to one bit each: a template where two may be the same copies every hole.
+            std::uint64_t bit = std::uint64_t(1) << ((static_cast<unsigned char>(*s) * 31u + len) & 63);
+            if (names & bit) ops[0].joint = true;
+            names |= bit;
+            ops.push_back(op(OP_HOLE, s, len));
             continue;
         }
         ++parent.len;
@@ -95,7 +107,7 @@ void lex(const char* p, Ops& ops) {
         } else if (c == '(' || c == '{' || c == '[') {
             ++p;
             if (++depth == MAX_NESTING) internal_error("internal error: template nested too deeply");
-            open[depth] = ops.size;
+            open[depth] = last[depth] = ops.size;
             close[depth] = c == '(' ? ')' : c == '{' ? '}' : ']';
             Op o = op(OP_OPEN);
             o.ch = c;
@@ -148,16 +160,20 @@ Op* lexed(const char* tmpl, Ops& scratch) {
 
 const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
     // A template's holes come in the same order at every call, so the place found last
-    // time is tried first.
+    // time is tried first; the names are string literals, so most often the same one.
     const Hole* list = holes.begin();
     if (o.holes < holes.size()) {
         const Hole& h = list[o.holes];
-        if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) return h;
+        if (h.name == o.seen || (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0)) {
+            o.seen = h.name;
+            return h;
+        }
     }
     for (std::uint32_t i = 0; i < holes.size(); ++i) {
         const Hole& h = list[i];
         if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) {
             o.holes = i;
+            o.seen = h.name;
             return h;
         }
     }
@@ -168,19 +184,11 @@ const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
 // The trees the group opened at `ops[at]` holds directly, holes' contents counted.
 std::size_t group_size(Op* ops, std::size_t at, std::initializer_list<Hole> holes) {
     std::size_t n = ops[at].len;
-    if (ops[at].holes == 0) return n;
-    int depth = 0;
-    for (std::size_t i = at + 1;; ++i) {
-        Op& o = ops[i];
-        if (o.kind == OP_OPEN) {
-            ++depth;
-        } else if (o.kind == OP_CLOSE) {
-            if (depth-- == 0) return n;
-        } else if (o.kind == OP_HOLE && depth == 0) {
-            const Hole& h = find_hole(holes, o);
-            n += h.stream ? h.stream->size() : 1;
-        }
+    for (std::uint32_t i = ops[at].next; i != 0; i = ops[i].next) {
+        const Hole& h = find_hole(holes, ops[i]);
+        n += h.kind & 1 ? 1 : static_cast<const TokenStream*>(h.tokens)->size();
     }
+    return n;
 }
 
 Delimiter delimiter(char open) {
@@ -202,7 +210,8 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
             case OP_LITERAL: {
                 TokenTree& t = out.trees.emplace_back();
                 t.kind = o.kind == OP_IDENT ? TokenKind::Ident : TokenKind::Literal;
-                t.text.assign(o.text, o.len);
+                t.valid = true;  // ASCII identifier characters, never raw: the output check can skip it
+                new (&t.text) Str(o.text, o.len);  // over the blank text, which owns nothing
                 t.span = span;
                 break;
             }
@@ -216,10 +225,14 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
             }
             case OP_HOLE: {
                 const Hole& h = find_hole(holes, o);
-                if (h.stream)
-                    out.append(*h.stream);
+                // Spent tokens are not const: the caller gave them up (Hole's rvalue forms).
+                void* tokens = const_cast<void*>(h.tokens);
+                if (h.kind == 0 || (h.kind == 2 && ops[0].joint))
+                    out.append(*static_cast<const TokenStream*>(tokens));
+                else if (h.kind == 2)
+                    out.trees.append_relocated(static_cast<TokenStream*>(tokens)->trees);
                 else
-                    out.push(*h.tree);
+                    out.trees.emplace_back(*static_cast<const TokenTree*>(tokens));
                 break;
             }
             case OP_OPEN: {

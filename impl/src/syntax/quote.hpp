@@ -15,12 +15,16 @@ namespace faultline {
 
 // Refers to its tokens rather than holding a copy: holes live only for the call they are
 // written in, and arguments made on the spot live as long (to the end of that statement).
+// Tokens the caller is done with (a temporary, or `faultline::move`d) are moved into place
+// instead of copied where the template names their hole once; they are left empty. Names,
+// like templates, are string literals: a name is known again by its address.
 struct Hole {
     const char* name;
-    const TokenStream* stream = nullptr;
-    const TokenTree* tree = nullptr;
-    Hole(const char* n, const TokenStream& t) : name(n), stream(&t) {}
-    Hole(const char* n, const TokenTree& t) : name(n), tree(&t) {}
+    const void* tokens;
+    unsigned char kind;  // bit 0: a tree, not a stream; bit 1: spent, the caller gave it up
+    Hole(const char* n, const TokenStream& t) : name(n), tokens(&t), kind(0) {}
+    Hole(const char* n, TokenStream&& t) : name(n), tokens(&t), kind(2) {}
+    Hole(const char* n, const TokenTree& t) : name(n), tokens(&t), kind(1) {}
 };
 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes = {}, Span span = CALL_SITE);

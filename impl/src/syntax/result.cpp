@@ -16,8 +16,23 @@ void result_misused(bool wanted_value) {
 
 Str quote_string(const Str& value) {
     static const char HEX[] = "0123456789abcdef";
-    Str out = "\"";
-    for (unsigned char c : value) {
+    Str out;
+    out.reserve(value.size() + 2);
+    out += '"';
+    const char* text = value.data();
+    std::size_t n = value.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // A run that needs no escape in one step.
+        std::size_t run = i;
+        while (run < n && text[run] != '"' && text[run] != '\\' && static_cast<unsigned char>(text[run]) >= 0x20 &&
+               text[run] != 0x7f)
+            ++run;
+        if (run != i) {
+            out.append(text + i, run - i);
+            i = run - 1;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
             case '"':
                 out += "\\\"";

@@ -40,16 +40,6 @@ TokenStream::~TokenStream() {
     }
 }
 
-void TokenStream::append(TokenStream&& other) {
-    if (trees.empty()) {
-        trees = faultline::move(other.trees);
-        return;
-    }
-    // One reallocation at most: reserve at least doubles, so many small appends stay linear.
-    trees.reserve(trees.size() + other.size());
-    for (auto& t : other.trees) trees.push_back(faultline::move(t));
-}
-
 TokenTree make_ident(Str text, Span span, bool raw) {
     TokenTree t;
     t.kind = TokenKind::Ident;

@@ -31,6 +31,7 @@ struct TokenTree {
     using relocatable = void;  // syntax/core.hpp
     TokenKind kind = TokenKind::Punct;
     bool raw = false;                   // Ident written `r#...`
+    bool valid = false;                 // Ident: known to be one the shim can build (templates' own words)
     Spacing spacing = Spacing::Alone;   // Punct
     char ch = 0;                        // Punct
     Delimiter delim = Delimiter::None;  // Group
@@ -82,7 +83,8 @@ struct TokenStream {
         trees.reserve(trees.size() + other.size());
         trees.append(other.trees.begin(), other.trees.end());
     }
-    void append(TokenStream&& other);
+    // Moved as bytes: a tree holds no pointer into itself.
+    void append(TokenStream&& other) { trees.append_relocated(other.trees); }
 };
 
 // Constructors with the call-site span unless one is given.

@@ -131,6 +131,16 @@ class Vec {
     void append(It first, It last) {
         for (; first != last; ++first) emplace_back(*first);
     }
+    // Moves `other`'s elements from `from` on to the end as bytes; `other` keeps the rest.
+    void append_relocated(Vec& other, std::size_t from = 0) {
+        static_assert(is_relocatable_v<T>, "moved as bytes only when relocatable");
+        if (other.size_ <= from) return;
+        std::size_t n = other.size_ - from;
+        reserve(size_ + n);
+        __builtin_memcpy(static_cast<void*>(data_ + size_), other.data_ + from, n * sizeof(T));
+        size_ += n;
+        other.size_ = from;
+    }
     // Drops the elements and the buffer without destroying or freeing them, for memory an
     // arena takes back whole.
     void abandon() {

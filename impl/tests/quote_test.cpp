@@ -1,0 +1,100 @@
+// Templates and their holes: what a hole's tokens become, whether they are copied or
+// moved, and what is left of the caller's tokens afterwards.
+#include "syntax/quote.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit.hpp"
+
+namespace faultline {
+namespace {
+
+std::string text(const TokenStream& stream) { return to_text(stream); }
+
+struct HoleCase {
+    const char* tmpl;
+    const char* expected;
+};
+
+// A stream handed over as an rvalue lands where a template names it, as a copied one does,
+// also when the template names it twice (then it must be copied into both places).
+TEST(QuoteHoles, SpentAndKeptStreamsFillTheSameText) {
+    const HoleCase CASES[] = {
+        {"x $S y", "x a + f(b) y"},
+        {"$S", "a + f(b)"},
+        {"{ $S } [$S]", "{ a + f(b) } [a + f(b)]"},
+        {"fn g() { let v = ($S, $S); }", "fn g() { let v = (a + f(b), a + f(b)); }"},
+        {"$T $S $T", "t a + f(b) t"},
+        {"(($S)) $T", "((a + f(b))) t"},
+    };
+    for (const auto& c : CASES) {
+        TokenStream kept = testkit::tokens("a + f(b)");
+        TokenStream t = testkit::tokens("t");
+        EXPECT_EQ(text(quote(c.tmpl, {{"S", kept}, {"T", t}})), testkit::canon(c.expected)) << c.tmpl;
+        EXPECT_EQ(text(kept), testkit::canon("a + f(b)")) << c.tmpl;
+        TokenStream spent = testkit::tokens("a + f(b)");
+        EXPECT_EQ(text(quote(c.tmpl, {{"S", faultline::move(spent)}, {"T", testkit::tokens("t")}})),
+                  testkit::canon(c.expected))
+            << c.tmpl;
+    }
+}
+
+TEST(QuoteHoles, SpentStreamNamedOnceIsMovedAndLeftEmpty) {
+    TokenStream spent = testkit::tokens("a(b) c");
+    const TokenStream* shared_group = &spent.trees[1].stream();
+    TokenStream out = quote("x { $S } y", {{"S", faultline::move(spent)}});
+    EXPECT_EQ(text(out), testkit::canon("x { a(b) c } y"));
+    EXPECT_TRUE(spent.empty());
+    // Moved, not rebuilt: the group's contents are the very ones handed over.
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(&out.trees[1].stream().trees[1].stream(), shared_group);
+}
+
+TEST(QuoteHoles, HoleTokensKeepTheirSpansAndTemplateTokensTakeTheGivenOne) {
+    TokenStream spent = testkit::respan(testkit::tokens("a(b)"), 7);
+    TokenStream kept = testkit::respan(testkit::tokens("c"), 8);
+    TokenStream out = quote("x($S) $K", {{"S", faultline::move(spent)}, {"K", kept}}, 3);
+    ASSERT_EQ(text(out), testkit::canon("x(a(b)) c"));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out.trees[0].span, 3u);
+    EXPECT_EQ(out.trees[1].span, 3u);
+    EXPECT_EQ(out.trees[1].stream().trees[0].span, 7u);
+    EXPECT_EQ(out.trees[1].stream().trees[1].span, 7u);
+    EXPECT_EQ(out.trees[2].span, 8u);
+}
+
+// One template (one literal, read once) filled from calls that list its holes in other
+// orders, under names from other literals, and with trees in place of streams.
+TEST(QuoteHoles, TheSameTemplateFromCallsThatListItsHolesDifferently) {
+    static const char* const TMPL = "a $X ($Y { $X }) $Z";
+    TokenStream x = testkit::tokens("x1 x2");
+    TokenStream y = testkit::tokens("y");
+    TokenTree z = make_ident("z");
+    std::string x_name = "X";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(text(quote(TMPL, {{"X", x}, {"Y", y}, {"Z", z}})), testkit::canon("a x1 x2 (y { x1 x2 }) z"));
+        EXPECT_EQ(text(quote(TMPL, {{"Z", y}, {"Y", z}, {"X", y}})), testkit::canon("a y (z { y }) y"));
+        EXPECT_EQ(text(quote(TMPL, {{"Y", x}, {x_name.c_str(), z}, {"Z", x}, {"W", y}})),
+                  testkit::canon("a z (x1 x2 { z }) x1 x2"));
+    }
+}
+
+// Appending streams again and again, each into the one before: the order is kept and every
+// appended stream is left empty.
+TEST(QuoteHoles, AppendingSpentStreamsKeepsTheirOrder) {
+    TokenStream out;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        std::string piece = "f" + std::to_string(i) + "(x) ,";
+        TokenStream part = testkit::tokens(piece);
+        out.append(faultline::move(part));
+        EXPECT_TRUE(part.empty());
+        expected += (i ? " " : "") + piece;
+    }
+    EXPECT_EQ(text(out), testkit::canon(expected));
+}
+
+}  // namespace
+}  // namespace faultline
