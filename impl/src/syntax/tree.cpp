@@ -8,18 +8,6 @@ Attribute::Attribute() = default;
 Attribute::Attribute(Attribute&&) noexcept = default;
 Attribute::~Attribute() = default;
 
-GenericArg::GenericArg() = default;
-GenericArg::GenericArg(GenericArg&&) noexcept = default;
-GenericArg::~GenericArg() = default;
-
-PathSegment::PathSegment() = default;
-PathSegment::PathSegment(PathSegment&&) noexcept = default;
-PathSegment::~PathSegment() = default;
-
-TypeBound::TypeBound() = default;
-TypeBound::TypeBound(TypeBound&&) noexcept = default;
-TypeBound::~TypeBound() = default;
-
 Type::Type() = default;
 Type::Type(Type&&) noexcept = default;
 Type::~Type() = default;
