@@ -3,8 +3,12 @@
 // token, so that an error can be spanned over the whole node. Type nodes keep theirs as
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 //
-// The big nodes are made, moved and dropped by functions defined once, in tree.cpp: an
-// inline copy of each would be code that every unit of a clean build compiles again.
+// The big nodes are made and dropped by functions defined once, in tree.cpp: an inline
+// copy of each would be code that every unit of a clean build compiles again. The engine
+// never copies or moves them (a Vec relocates its elements by copying bytes), so their
+// copies and moves are defined beside the tests and tools that make them
+// (tests/support/nodes.cpp), and no clean build compiles them: engine code that needs one
+// fails to link the proc macro.
 #pragma once
 
 #include "syntax/opt.hpp"
@@ -28,10 +32,10 @@ enum class MetaKind { Path, List, NameValue };
 struct Attribute {
     using relocatable = void;  // syntax/core.hpp
     Attribute();
-    Attribute(const Attribute&) = default;
+    Attribute(const Attribute&);
     Attribute(Attribute&&) noexcept;
-    Attribute& operator=(const Attribute&) = default;
-    Attribute& operator=(Attribute&&) = default;
+    Attribute& operator=(const Attribute&);
+    Attribute& operator=(Attribute&&);
     ~Attribute();
 
     NodeSpan span;       // from `#` to the closing `]`
@@ -108,10 +112,10 @@ enum class TypeKind {
 struct Type {
     using relocatable = void;  // syntax/core.hpp
     Type();
-    Type(const Type&) = default;
+    Type(const Type&);
     Type(Type&&) noexcept;
-    Type& operator=(const Type&) = default;
-    Type& operator=(Type&&) = default;
+    Type& operator=(const Type&);
+    Type& operator=(Type&&);
     ~Type();
 
     TypeKind kind = TypeKind::Path;
@@ -142,10 +146,10 @@ enum class GenericParamKind { Lifetime, Type, Const };
 struct GenericParam {
     using relocatable = void;  // syntax/core.hpp
     GenericParam();
-    GenericParam(const GenericParam&) = default;
+    GenericParam(const GenericParam&);
     GenericParam(GenericParam&&) noexcept;
-    GenericParam& operator=(const GenericParam&) = default;
-    GenericParam& operator=(GenericParam&&) = default;
+    GenericParam& operator=(const GenericParam&);
+    GenericParam& operator=(GenericParam&&);
     ~GenericParam();
 
     GenericParamKind kind = GenericParamKind::Type;
@@ -194,10 +198,10 @@ struct Generics {
 struct Field {
     using relocatable = void;  // syntax/core.hpp
     Field();
-    Field(const Field&) = default;
+    Field(const Field&);
     Field(Field&&) noexcept;
-    Field& operator=(const Field&) = default;
-    Field& operator=(Field&&) = default;
+    Field& operator=(const Field&);
+    Field& operator=(Field&&);
     ~Field();
 
     Vec<Attribute> attrs;
@@ -218,10 +222,10 @@ struct Fields {
 struct Variant {
     using relocatable = void;  // syntax/core.hpp
     Variant();
-    Variant(const Variant&) = default;
+    Variant(const Variant&);
     Variant(Variant&&) noexcept;
-    Variant& operator=(const Variant&) = default;
-    Variant& operator=(Variant&&) = default;
+    Variant& operator=(const Variant&);
+    Variant& operator=(Variant&&);
     ~Variant();
 
     Vec<Attribute> attrs;
@@ -237,10 +241,10 @@ enum class DataKind { Struct, Enum, Union };
 struct DeriveInput {
     using relocatable = void;  // syntax/core.hpp
     DeriveInput();
-    DeriveInput(const DeriveInput&) = default;
+    DeriveInput(const DeriveInput&);
     DeriveInput(DeriveInput&&) noexcept;
-    DeriveInput& operator=(const DeriveInput&) = default;
-    DeriveInput& operator=(DeriveInput&&) = default;
+    DeriveInput& operator=(const DeriveInput&);
+    DeriveInput& operator=(DeriveInput&&);
     ~DeriveInput();
 
     Vec<Attribute> attrs;
