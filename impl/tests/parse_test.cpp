@@ -366,6 +366,10 @@ const ErrorCase DERIVE_ERRORS[] = {
     {"struct S { a: use }", "expected type", "use"},
     {"struct S { a: 'a }", "expected type", "'a"},
     {"struct S { a: (dyn A) + }", "expected `,`", "+"},
+    // Where nothing is built: `=` after a path that is no lone segment, `+` after a
+    // parenthesised path that is qualified.
+    {"struct S<T: Tr<a::B<u8> = u8>>;", "expected `,` or `>`", "="},
+    {"struct S<T: Into<((<T>::X) + Send, u8)>>;", "expected `,`", "+"},
 };
 
 TEST(ParseErrors, DeriveInputs) {

@@ -99,6 +99,8 @@ const TypeCase TYPE_CASES[] = {
     {"[[u8; 2]; 3]", "Array[[[u8;2];3]]"},
     {"((A, B), (C,))", "Tuple[((A,B),(C,))]"},
     {"<[T] as Tr>::X", "P:<..> Tr::X"},
+    {"((Tr) + Send, u8)", "Tuple[((Tr)+Send,u8)]"},
+    {"Box<dyn Tr<Assoc<'a> = u8>>", "P:Box<Dyn[dyn Tr<Assoc<'a>=u8>]>"},
 };
 
 class ParseTypeKinds : public ::testing::TestWithParam<TypeCase> {};
@@ -386,6 +388,9 @@ TEST(ParseWherePredicate, Forms) {
         "T: ?Sized",
         "T: (Clone) + for<'a> Fn(&'a u8)",
         "T: ~const Tr + async Fn()",
+        "T: Tr<Assoc<'a> = u8, Gat<'b>: Copy, Assoc::<'c> = u16>",
+        "T: Into<((Tr) + Send, u8)>",
+        "for<'a> T: Fn(Box<dyn Tr<Assoc<'a> = u8>>)",
     };
     for (const char* c : CASES) {
         bool all = false;
