@@ -47,122 +47,55 @@ inline std::string compact(const TokenTree& tree) {
     return compact(s);
 }
 
-inline std::string join_types(const Vec<TypePtr>& types);
 inline std::string describe(const Type& ty);
 
-inline std::string describe(const Path& path, std::size_t from = 0, std::size_t to = std::string::npos);
-
-inline std::string describe_bounds(const Vec<TypeBound>& bounds) {
-    std::string out;
-    for (std::size_t i = 0; i < bounds.size(); ++i) {
-        if (i) out += "+";
-        const TypeBound& b = bounds[i];
-        switch (b.kind) {
-            case BoundKind::Lifetime:
-                out += "'" + b.lifetime;
-                break;
-            case BoundKind::Use:
-                out += "use";
-                break;
-            case BoundKind::Trait: {
-                std::string path = (b.maybe ? "?" : "") + describe(b.path);
-                out += b.parenthesized ? "(" + path + ")" : path;
-                break;
-            }
-        }
-    }
-    return out;
-}
-
+// Angle-bracketed arguments: a lifetime by its name and a type by its structure, which is
+// what the nodes keep of them; the other kinds, which the parser steps over, by kind.
 inline std::string describe_args(const Vec<GenericArg>& args) {
+    static const char* const KINDS[] = {"", "", "Const", "AssocType", "AssocConst", "Constraint"};
     std::string out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) out += ",";
         const GenericArg& a = args[i];
-        std::string assoc =
-            a.ident.ident_text() + (a.assoc_args.empty() ? "" : "<" + describe_args(a.assoc_args) + ">");
-        switch (a.kind) {
-            case GenericArgKind::Lifetime:
-                out += "'" + a.lifetime;
-                break;
-            case GenericArgKind::Type:
-                out += describe(*a.type);
-                break;
-            case GenericArgKind::Const:
-                out += "C:" + compact(a.value);
-                break;
-            case GenericArgKind::AssocType:
-                out += assoc + "=" + describe(*a.type);
-                break;
-            case GenericArgKind::AssocConst:
-                out += assoc + "=C:" + compact(a.value);
-                break;
-            case GenericArgKind::Constraint:
-                out += assoc + ":" + describe_bounds(a.bounds);
-                break;
-        }
+        if (a.kind == GenericArgKind::Lifetime)
+            out += "'" + a.lifetime;
+        else if (a.kind == GenericArgKind::Type)
+            out += a.type ? describe(*a.type) : "<no type>";
+        else
+            out += KINDS[static_cast<int>(a.kind)];
     }
     return out;
 }
 
-inline std::string describe(const Path& path, std::size_t from, std::size_t to) {
-    std::string out = from == 0 && path.leading_colon ? "::" : "";
-    for (std::size_t i = from; i < path.segments.size() && i < to; ++i) {
-        if (i > from) out += "::";
+// `::a::B<P:C>::D(..)`: parenthesised arguments are stepped over.
+inline std::string describe(const Path& path) {
+    std::string out = path.leading_colon ? "::" : "";
+    for (std::size_t i = 0; i < path.segments.size(); ++i) {
+        if (i) out += "::";
         const PathSegment& s = path.segments[i];
         out += s.ident.ident_text();
         if (s.args_kind == PathArgsKind::Angle) out += "<" + describe_args(s.args) + ">";
-        if (s.args_kind == PathArgsKind::Paren) {
-            out += "(" + join_types(s.inputs) + ")";
-            if (s.output) out += "->" + describe(*s.output);
-        }
+        if (s.args_kind == PathArgsKind::Paren) out += "(..)";
     }
     return out;
 }
 
-inline std::string join_types(const Vec<TypePtr>& types) {
-    std::string out;
-    for (std::size_t i = 0; i < types.size(); ++i) out += (i ? "," : "") + describe(*types[i]);
-    return out;
-}
-
+// A path type by its structure (`P:<..> Tr::X` for a qualified path, whose self type is
+// not kept), a reference by its lifetime, an invisible group by the type inside; every
+// kind whose parts the parser steps over by its kind and its tokens: `Tuple[(A,B)]`.
 inline std::string describe(const Type& ty) {
+    static const char* const KINDS[] = {"",    "",     "Ptr",   "Slice", "Array", "Tuple", "Fn",
+                                        "Dyn", "Impl", "Paren", "",      "Never", "Infer", "Macro"};
     switch (ty.kind) {
         case TypeKind::Path:
-            if (!ty.qself) return "P:" + describe(ty.path);
-            if (ty.qself_position == 0) return "P:<" + describe(*ty.qself) + ">::" + describe(ty.path);
-            return "P:<" + describe(*ty.qself) + " as " + describe(ty.path, 0, ty.qself_position) +
-                   ">::" + describe(ty.path, ty.qself_position);
+            return "P:" + std::string(ty.qself ? "<..> " : "") + describe(ty.path);
         case TypeKind::Reference:
-            return "&" + (ty.has_lifetime ? "'" + ty.lifetime + " " : Str()) + (ty.mutable_ ? "mut " : "") +
-                   describe(*ty.elem);
-        case TypeKind::Ptr:
-            return std::string(ty.mutable_ ? "*mut " : "*const ") + describe(*ty.elem);
-        case TypeKind::Slice:
-            return "[" + describe(*ty.elem) + "]";
-        case TypeKind::Array:
-            return "[" + describe(*ty.elem) + "; " + compact(ty.len) + "]";
-        case TypeKind::Tuple:
-            return "(" + join_types(ty.elems) + (ty.elems.size() == 1 ? ",)" : ")");
-        case TypeKind::BareFn:
-            return "fn(" + join_types(ty.inputs) + (ty.variadic ? ",..." : "") + ")" +
-                   (ty.output ? "->" + describe(*ty.output) : "");
-        case TypeKind::TraitObject:
-            return "dyn " + describe_bounds(ty.bounds);
-        case TypeKind::ImplTrait:
-            return "impl " + describe_bounds(ty.bounds);
-        case TypeKind::Paren:
-            return "Paren(" + describe(*ty.elem) + ")";
+            return "&" + (ty.has_lifetime ? "'" + ty.lifetime : Str()) + "[" + compact(ty.tokens) + "]";
         case TypeKind::Group:
-            return "Group(" + describe(*ty.elem) + ")";
-        case TypeKind::Never:
-            return "!";
-        case TypeKind::Infer:
-            return "_";
-        case TypeKind::Macro:
-            return "mac " + describe(ty.path) + "!" + compact(ty.macro_args);
+            return "Group(" + (ty.elem ? describe(*ty.elem) : "<no type>") + ")";
+        default:
+            return KINDS[static_cast<int>(ty.kind)] + ("[" + compact(ty.tokens) + "]");
     }
-    return "?";
 }
 
 inline std::string describe(const Fields& fields) {

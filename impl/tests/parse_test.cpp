@@ -3,6 +3,7 @@
 #include <string>
 
 #include "parse_support.hpp"
+#include "syntax/parse_internal.hpp"
 
 namespace faultline {
 namespace {
@@ -26,7 +27,7 @@ const InputCase INPUT_CASES[] = {
     {"struct S { a: A, }", "struct S {a: P:A}"},
     {"struct S(A, pub B);", "struct S(P:A, pub P:B)"},
     {"struct S();", "struct S()"},
-    {"struct S(pub (A, B));", "struct S(pub (P:A,P:B))"},
+    {"struct S(pub (A, B));", "struct S(pub Tuple[(A,B)])"},
     {"struct S(pub(crate) A, pub(self) B, pub(super) C, pub(in a::b) D);",
      "struct S(pub(crate) P:A, pub(self) P:B, pub(super) P:C, pub(in a::b) P:D)"},
     {"pub(crate) struct S<T>(T) where T: X;", "pub(crate) struct S(P:T)"},
@@ -36,7 +37,7 @@ const InputCase INPUT_CASES[] = {
     {"#[derive(Error)] #[error(\"x\")] struct S;", "#2 struct S"},
     {"/// Docs.\nstruct S;", "#1 struct S"},
     {"struct S { a: Vec<Vec<u8>>, b: &'static str, c: fn(u8) -> u8 }",
-     "struct S {a: P:Vec<P:Vec<P:u8>>, b: &'static P:str, c: fn(P:u8)->P:u8}"},
+     "struct S {a: P:Vec<P:Vec<P:u8>>, b: &'static[&'static str], c: Fn[fn(u8)->u8]}"},
     {"enum E {}", "enum E {}"},
     {"enum E { A, B(T), C { x: u8 } }", "enum E {A, B(P:T), C {x: P:u8}}"},
     {"enum E { A = 1, B = 1 << 2, C = -3, }", "enum E {A = 1, B = 1<<2, C = -3}"},
@@ -44,7 +45,7 @@ const InputCase INPUT_CASES[] = {
      "enum E {A = f::<u8,u16>(), B = <T as Tr<X,Y>>::V, C = 1<2&&3>2}"},
     {"enum E { A = (1, 2).0, B = { 3 }, C = [1, 2][0] }", "enum E {A = (1,2).0, B = {3}, C = [1,2][0]}"},
     {"enum E { #[error(\"a\")] A(#[from] io::Error), #[error(transparent)] B(Box<dyn Error>) }",
-     "enum E {#1 A(P:io::Error), #1 B(P:Box<dyn Error>)}"},
+     "enum E {#1 A(P:io::Error), #1 B(P:Box<Dyn[dyn Error]>)}"},
     {"enum E<T> where T: Copy { V(T) }", "enum E {V(P:T)}"},
     {"pub enum E { pub A }", "pub enum E {A}"},
     {"union U { a: u8, b: f32 }", "union U {a: P:u8, b: P:f32}"},
@@ -217,8 +218,7 @@ TEST(ParseGenerics, ParametersAndSpans) {
     EXPECT_EQ(to_text(g.params[1].default_value), "u8");
     EXPECT_EQ(g.params[2].kind, GenericParamKind::Const);
     EXPECT_EQ(to_text(g.params[2].default_value), "3");
-    ASSERT_TRUE(g.params[2].const_type);
-    EXPECT_EQ(to_text(g.params[2].const_type->tokens), "usize");
+    EXPECT_EQ(to_text(g.params[2].declaration), testkit::canon("const N: usize"));
     EXPECT_EQ(src.slice(g.params[1].span.first, g.params[1].span.last), "T: Clone + 'a = u8");
     EXPECT_TRUE(g.has_type_params());
 
@@ -366,6 +366,10 @@ const ErrorCase DERIVE_ERRORS[] = {
     {"struct S { a: use }", "expected type", "use"},
     {"struct S { a: 'a }", "expected type", "'a"},
     {"struct S { a: (dyn A) + }", "expected `,`", "+"},
+    // Where nothing is built: `=` after a path that is no lone segment, `+` after a
+    // parenthesised path that is qualified.
+    {"struct S<T: Tr<a::B<u8> = u8>>;", "expected `,` or `>`", "="},
+    {"struct S<T: Into<((<T>::X) + Send, u8)>>;", "expected `,`", "+"},
 };
 
 TEST(ParseErrors, DeriveInputs) {
@@ -528,21 +532,16 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
-// How deep a type is, counted without recursion.
+// How deep the nodes of a type go, counted without recursion: type arguments and
+// invisible groups are kept as nodes, the other kinds' parts are stepped over.
 int depth_of(const Type& ty) {
     int depth = 1;
     const Type* t = &ty;
     for (;;) {
         const Type* next = nullptr;
-        if (t->elem)
+        if (t->kind == TypeKind::Group)
             next = t->elem.get();
-        else if (!t->elems.empty())
-            next = t->elems[0].get();
-        else if (t->output)
-            next = t->output.get();
-        else if (t->qself)
-            next = t->qself.get();
-        else if (!t->path.segments.empty() && !t->path.segments.back().args.empty())
+        else if (t->kind == TypeKind::Path && !t->path.segments.empty() && !t->path.segments.back().args.empty())
             next = t->path.segments.back().args[0].type.get();
         if (!next) return depth;
         t = next;
@@ -553,20 +552,21 @@ int depth_of(const Type& ty) {
 struct DeepCase {
     const char* name;
     std::string source;
-    int depth;
+    TypeKind kind;
+    int depth;  // of the nodes kept
 };
 
 Vec<DeepCase> deep_cases(int n) {
     std::string qself = "T";
     for (int i = 0; i < n - 1; ++i) qself = "<" + qself + " as A>::B";
     return {
-        {"generic args", repeat("Vec<", n - 1) + "T" + repeat(">", n - 1), n},
-        {"parentheses", repeat("(", n - 1) + "T" + repeat(")", n - 1), n},
-        {"tuples", repeat("(", n - 1) + "T" + repeat(",)", n - 1), n},
-        {"references", repeat("&", n - 1) + "T", n},
-        {"fn returns", repeat("fn() -> ", n - 1) + "T", n},
-        {"qualified self", qself, n},
-        {"arrays", repeat("[", n - 1) + "T" + repeat("; 1]", n - 1), n},
+        {"generic args", repeat("Vec<", n - 1) + "T" + repeat(">", n - 1), TypeKind::Path, n},
+        {"parentheses", repeat("(", n - 1) + "T" + repeat(")", n - 1), TypeKind::Paren, 1},
+        {"tuples", repeat("(", n - 1) + "T" + repeat(",)", n - 1), TypeKind::Tuple, 1},
+        {"references", repeat("&", n - 1) + "T", TypeKind::Reference, 1},
+        {"fn returns", repeat("fn() -> ", n - 1) + "T", TypeKind::BareFn, 1},
+        {"qualified self", qself, TypeKind::Path, 1},
+        {"arrays", repeat("[", n - 1) + "T" + repeat("; 1]", n - 1), TypeKind::Array, 1},
     };
 }
 
@@ -576,6 +576,7 @@ TEST(ParseDeep, NestingRustcAcceptsParses) {
         Result<DeriveInput> input = derive_input(src);
         ASSERT_TRUE(input.ok()) << c.name << ": " << input.error().message;
         const Type& ty = input->fields.fields.at(0).ty;
+        EXPECT_EQ(ty.kind, c.kind) << c.name;
         EXPECT_EQ(depth_of(ty), c.depth) << c.name;
         EXPECT_EQ(to_text(ty.tokens), testkit::canon(c.source)) << c.name;
     }
@@ -592,6 +593,21 @@ TEST(ParseDeep, BeyondTheLimitIsAnErrorNotACrash) {
     Result<DeriveInput> input = derive_input(bounds);
     ASSERT_FALSE(input.ok());
     EXPECT_EQ(input.error().message, "type nested too deeply");
+}
+
+// Nodes kept or stepped over, every level counts the same towards the limit.
+TEST(ParseDeep, EveryKindNestsToTheSameLimit) {
+    for (int n : {detail::MAX_DEPTH, detail::MAX_DEPTH + 1}) {
+        for (const DeepCase& c : deep_cases(n)) {
+            Result<DeriveInput> input = derive_input(Source("struct S { a: " + c.source + " }"));
+            if (n == detail::MAX_DEPTH) {
+                EXPECT_TRUE(input.ok()) << c.name << ": " << input.error().message;
+            } else {
+                ASSERT_FALSE(input.ok()) << c.name;
+                EXPECT_EQ(input.error().message, detail::TOO_DEEP) << c.name;
+            }
+        }
+    }
 }
 
 TEST(ParseDeep, DeepGenericsAndWhereClauses) {

@@ -13,91 +13,94 @@ struct TypeCase {
     const char* structure;
 };
 
-// The field types the bound inference looks into, and every other kind of type.
+// The field types the bound inference looks into, and every other kind of type: a path by
+// the structure the engine reads, the kinds it steps over by kind and tokens.
 const TypeCase TYPE_CASES[] = {
     {"T", "P:T"},
     {"Vec<T>", "P:Vec<P:T>"},
     {"Option<Box<T>>", "P:Option<P:Box<P:T>>"},
     {"::std::vec::Vec<T>", "P:::std::vec::Vec<P:T>"},
     {"Result<String, T>", "P:Result<P:String,P:T>"},
-    {"&T", "&P:T"},
-    {"&'a T", "&'a P:T"},
-    {"&'a mut T", "&'a mut P:T"},
-    {"&&mut T", "&&mut P:T"},
-    {"[T; 4]", "[P:T; 4]"},
-    {"[u8; N]", "[P:u8; N]"},
-    {"[u8; { N + 1 }]", "[P:u8; {N+1}]"},
-    {"[T]", "[P:T]"},
-    {"(T, u8)", "(P:T,P:u8)"},
-    {"()", "()"},
-    {"(T,)", "(P:T,)"},
-    {"(T)", "Paren(P:T)"},
-    {"Box<[T]>", "P:Box<[P:T]>"},
-    {"Box<dyn Fn(T)>", "P:Box<dyn Fn(P:T)>"},
-    {"fn(T)", "fn(P:T)"},
+    {"&T", "&[&T]"},
+    {"&'a T", "&'a[&'a T]"},
+    {"&'a mut T", "&'a[&'a mut T]"},
+    {"&&mut T", "&[&&mut T]"},
+    {"[T; 4]", "Array[[T;4]]"},
+    {"[u8; N]", "Array[[u8;N]]"},
+    {"[u8; { N + 1 }]", "Array[[u8;{N+1}]]"},
+    {"[T]", "Slice[[T]]"},
+    {"(T, u8)", "Tuple[(T,u8)]"},
+    {"()", "Tuple[()]"},
+    {"(T,)", "Tuple[(T,)]"},
+    {"(T)", "Paren[(T)]"},
+    {"Box<[T]>", "P:Box<Slice[[T]]>"},
+    {"Box<dyn Fn(T)>", "P:Box<Dyn[dyn Fn(T)]>"},
+    {"fn(T)", "Fn[fn(T)]"},
     {"T::Assoc", "P:T::Assoc"},
-    {"<T as Tr>::Assoc", "P:<P:T as Tr>::Assoc"},
-    {"Iter<Item = T>", "P:Iter<Item=P:T>"},
-    {"<X as Tr<T>>::Assoc", "P:<P:X as Tr<P:T>>::Assoc"},
-    {"<T>::X", "P:<P:T>::X"},
-    {"<T as ::a::Tr>::X::Y", "P:<P:T as ::a::Tr>::X::Y"},
-    {"<Vec<T> as IntoIterator>::Item", "P:<P:Vec<P:T> as IntoIterator>::Item"},
-    {"<<T as A>::B as C>::D", "P:<P:<P:T as A>::B as C>::D"},
+    {"<T as Tr>::Assoc", "P:<..> Tr::Assoc"},
+    {"Iter<Item = T>", "P:Iter<AssocType>"},
+    {"<X as Tr<T>>::Assoc", "P:<..> Tr<P:T>::Assoc"},
+    {"<T>::X", "P:<..> X"},
+    {"<T as ::a::Tr>::X::Y", "P:<..> ::a::Tr::X::Y"},
+    {"<Vec<T> as IntoIterator>::Item", "P:<..> IntoIterator::Item"},
+    {"<<T as A>::B as C>::D", "P:<..> C::D"},
     {"Foo<'a>", "P:Foo<'a>"},
     {"Foo<'static, '_>", "P:Foo<'static,'_>"},
     {"Vec<Vec<T>>", "P:Vec<P:Vec<P:T>>"},
     {"Vec<Vec<Vec<T>>>", "P:Vec<P:Vec<P:Vec<P:T>>>"},
     {"Vec::<u8>", "P:Vec<P:u8>"},
     {"a::B::<C>::D<E>", "P:a::B<P:C>::D<P:E>"},
-    {"Foo<-1, {N + 1}, 3, true, 'x', N>", "P:Foo<C:-1,C:{N+1},C:3,C:true,C:'x',P:N>"},
-    {"Tr<Item: Clone + Send>", "P:Tr<Item:Clone+Send>"},
-    {"Tr<Assoc<'a> = T>", "P:Tr<Assoc<'a>=P:T>"},
-    {"Tr<Assoc<'a>: Copy>", "P:Tr<Assoc<'a>:Copy>"},
-    {"Tr<N = 3>", "P:Tr<N=C:3>"},
-    {"Tr<N = { 1 }, Item = Vec<u8>>", "P:Tr<N=C:{1},Item=P:Vec<P:u8>>"},
+    {"Foo<-1, {N + 1}, 3, true, 'x', N>", "P:Foo<Const,Const,Const,Const,Const,P:N>"},
+    {"Tr<Item: Clone + Send>", "P:Tr<Constraint>"},
+    {"Tr<Assoc<'a> = T>", "P:Tr<AssocType>"},
+    {"Tr<Assoc<'a>: Copy>", "P:Tr<Constraint>"},
+    {"Tr<N = 3>", "P:Tr<AssocConst>"},
+    {"Tr<N = { 1 }, Item = Vec<u8>>", "P:Tr<AssocConst,AssocType>"},
     {"Foo<>", "P:Foo<>"},
     {"Foo<T,>", "P:Foo<P:T>"},
-    {"Fn(A, B) -> C", "P:Fn(P:A,P:B)->P:C"},
-    {"Fn()", "P:Fn()"},
-    {"FnOnce(&str) -> Box<dyn Error>", "P:FnOnce(&P:str)->P:Box<dyn Error>"},
-    {"*const T", "*const P:T"},
-    {"*mut *const T", "*mut *const P:T"},
-    {"fn()", "fn()"},
-    {"fn(u8) -> u16", "fn(P:u8)->P:u16"},
-    {"unsafe extern \"C\" fn(a: A, ...) -> B", "fn(P:A,...)->P:B"},
-    {"extern fn(_: u8, b: &mut [u8])", "fn(P:u8,&mut [P:u8])"},
-    {"for<'a> fn(&'a u8) -> &'a u8", "fn(&'a P:u8)->&'a P:u8"},
-    {"for<'a> unsafe fn(&'a u8)", "fn(&'a P:u8)"},
-    {"fn(#[attr] x: u8)", "fn(P:u8)"},
-    {"dyn A + B + 'a", "dyn A+B+'a"},
-    {"dyn (A) + Send", "dyn (A)+Send"},
-    {"dyn for<'a> Fn(&'a u8) + Send", "dyn Fn(&'a P:u8)+Send"},
-    {"dyn ?Sized + Tr", "dyn ?Sized+Tr"},
-    {"dyn Tr<T> +", "dyn Tr<P:T>"},
-    {"Box<dyn Error + Send + Sync + 'static>", "P:Box<dyn Error+Send+Sync+'static>"},
-    {"impl A + B", "impl A+B"},
-    {"impl Iterator<Item = u8> + use<'a, T>", "impl Iterator<Item=P:u8>+use"},
-    {"impl ~const Tr", "impl Tr"},
-    {"Box<Error + Send>", "P:Box<dyn Error+Send>"},
-    {"(Tr) + Send", "dyn (Tr)+Send"},
-    {"for<'a> Tr<'a> + Send", "dyn Tr<'a>+Send"},
-    {"!", "!"},
-    {"_", "_"},
-    {"Vec<_>", "P:Vec<_>"},
-    {"m!(x)", "mac m!(x)"},
-    {"path::m![y, z]", "mac path::m![y,z]"},
-    {"m! { a }", "mac m!{a}"},
+    {"Fn(A, B) -> C", "P:Fn(..)"},
+    {"Fn()", "P:Fn(..)"},
+    {"FnOnce(&str) -> Box<dyn Error>", "P:FnOnce(..)"},
+    {"*const T", "Ptr[*const T]"},
+    {"*mut *const T", "Ptr[*mut*const T]"},
+    {"fn()", "Fn[fn()]"},
+    {"fn(u8) -> u16", "Fn[fn(u8)->u16]"},
+    {"unsafe extern \"C\" fn(a: A, ...) -> B", "Fn[unsafe extern \"C\" fn(a:A,...)->B]"},
+    {"extern fn(_: u8, b: &mut [u8])", "Fn[extern fn(_:u8,b:&mut[u8])]"},
+    {"for<'a> fn(&'a u8) -> &'a u8", "Fn[for<'a>fn(&'a u8)->&'a u8]"},
+    {"for<'a> unsafe fn(&'a u8)", "Fn[for<'a>unsafe fn(&'a u8)]"},
+    {"fn(#[attr] x: u8)", "Fn[fn(#[attr]x:u8)]"},
+    {"dyn A + B + 'a", "Dyn[dyn A+B+'a]"},
+    {"dyn (A) + Send", "Dyn[dyn(A)+Send]"},
+    {"dyn for<'a> Fn(&'a u8) + Send", "Dyn[dyn for<'a>Fn(&'a u8)+Send]"},
+    {"dyn ?Sized + Tr", "Dyn[dyn?Sized+Tr]"},
+    {"dyn Tr<T> +", "Dyn[dyn Tr<T>+]"},
+    {"Box<dyn Error + Send + Sync + 'static>", "P:Box<Dyn[dyn Error+Send+Sync+'static]>"},
+    {"impl A + B", "Impl[impl A+B]"},
+    {"impl Iterator<Item = u8> + use<'a, T>", "Impl[impl Iterator<Item=u8>+use<'a,T>]"},
+    {"impl ~const Tr", "Impl[impl~const Tr]"},
+    {"Box<Error + Send>", "P:Box<Dyn[Error+Send]>"},
+    {"(Tr) + Send", "Dyn[(Tr)+Send]"},
+    {"for<'a> Tr<'a> + Send", "Dyn[for<'a>Tr<'a>+Send]"},
+    {"!", "Never[!]"},
+    {"_", "Infer[_]"},
+    {"Vec<_>", "P:Vec<Infer[_]>"},
+    {"m!(x)", "Macro[m!(x)]"},
+    {"path::m![y, z]", "Macro[path::m![y,z]]"},
+    {"m! { a }", "Macro[m!{a}]"},
     {"Self", "P:Self"},
     {"Self::Item", "P:Self::Item"},
     {"crate::x::Y", "P:crate::x::Y"},
     {"super::Y<self::Z>", "P:super::Y<P:self::Z>"},
     {"r#type::r#struct", "P:r#type::r#struct"},
-    {"&'a dyn Fn() -> u8", "&'a dyn Fn()->P:u8"},
-    {"Box<dyn Fn() -> u8 + Send>", "P:Box<dyn Fn()->P:u8+Send>"},
-    {"fn() -> fn() -> u8", "fn()->fn()->P:u8"},
-    {"[[u8; 2]; 3]", "[[P:u8; 2]; 3]"},
-    {"((A, B), (C,))", "((P:A,P:B),(P:C,))"},
-    {"<[T] as Tr>::X", "P:<[P:T] as Tr>::X"},
+    {"&'a dyn Fn() -> u8", "&'a[&'a dyn Fn()->u8]"},
+    {"Box<dyn Fn() -> u8 + Send>", "P:Box<Dyn[dyn Fn()->u8+Send]>"},
+    {"fn() -> fn() -> u8", "Fn[fn()->fn()->u8]"},
+    {"[[u8; 2]; 3]", "Array[[[u8;2];3]]"},
+    {"((A, B), (C,))", "Tuple[((A,B),(C,))]"},
+    {"<[T] as Tr>::X", "P:<..> Tr::X"},
+    {"((Tr) + Send, u8)", "Tuple[((Tr)+Send,u8)]"},
+    {"Box<dyn Tr<Assoc<'a> = u8>>", "P:Box<Dyn[dyn Tr<Assoc<'a>=u8>]>"},
 };
 
 class ParseTypeKinds : public ::testing::TestWithParam<TypeCase> {};
@@ -137,9 +140,9 @@ TEST(ParseType, QualifiedPathStructure) {
     Source src("<X as Tr<T>>::Assoc");
     Result<Type> ty = parse_text(src, [](Parser& p) { return parse_type(p); });
     ASSERT_TRUE(ty.ok());
-    ASSERT_TRUE(ty->qself);
-    EXPECT_EQ(to_text(ty->qself->tokens), "X");
-    EXPECT_EQ(ty->qself_position, 1u);
+    EXPECT_EQ(ty->kind, TypeKind::Path);
+    EXPECT_TRUE(ty->qself);
+    EXPECT_FALSE(ty->path.leading_colon);
     ASSERT_EQ(ty->path.segments.size(), 2u);
     const PathSegment& tr = ty->path.segments[0];
     EXPECT_EQ(tr.ident.text, "Tr");
@@ -148,13 +151,26 @@ TEST(ParseType, QualifiedPathStructure) {
     EXPECT_EQ(tr.args[0].kind, GenericArgKind::Type);
     EXPECT_EQ(to_text(tr.args[0].type->tokens), "T");
     EXPECT_EQ(src.slice(tr.args[0].type->span.first, tr.args[0].type->span.last), "T");
-    EXPECT_EQ(compact(tr.args_tokens), "<T>");
+    EXPECT_EQ(ty->path.segments[1].ident.text, "Assoc");
     EXPECT_EQ(ty->path.segments[1].args_kind, PathArgsKind::None);
+    EXPECT_EQ(compact(ty->tokens), "<X as Tr<T>>::Assoc");
 
     Result<Type> plain = parse_text(Source("<T>::X"), [](Parser& p) { return parse_type(p); });
     ASSERT_TRUE(plain.ok());
-    EXPECT_EQ(plain->qself_position, 0u);
-    EXPECT_EQ(plain->path.segments.size(), 1u);
+    EXPECT_TRUE(plain->qself);
+    ASSERT_EQ(plain->path.segments.size(), 1u);
+    EXPECT_EQ(plain->path.segments[0].ident.text, "X");
+
+    Result<Type> rooted = parse_text(Source("<T as ::a::Tr>::X"), [](Parser& p) { return parse_type(p); });
+    ASSERT_TRUE(rooted.ok());
+    EXPECT_TRUE(rooted->qself);
+    EXPECT_TRUE(rooted->path.leading_colon);
+    EXPECT_EQ(rooted->path.segments.size(), 3u);
+
+    Result<Type> unqualified = parse_text(Source("Tr<T>::Assoc"), [](Parser& p) { return parse_type(p); });
+    ASSERT_TRUE(unqualified.ok());
+    EXPECT_FALSE(unqualified->qself);
+    EXPECT_EQ(unqualified->path.segments.size(), 2u);
 }
 
 TEST(ParseType, ArgumentKindsAndTokens) {
@@ -166,44 +182,63 @@ TEST(ParseType, ArgumentKindsAndTokens) {
         {GenericArgKind::Lifetime, "'a"},
         {GenericArgKind::Type, "T"},
         {GenericArgKind::Const, "3"},
-        {GenericArgKind::AssocType, "Item=u8"},
-        {GenericArgKind::AssocConst, "N=4"},
-        {GenericArgKind::Constraint, "Bound:Copy"},
-        {GenericArgKind::AssocType, "Gat<'b>=V"},
+        {GenericArgKind::AssocType, "Item = u8"},
+        {GenericArgKind::AssocConst, "N = 4"},
+        {GenericArgKind::Constraint, "Bound: Copy"},
+        {GenericArgKind::AssocType, "Gat<'b> = V"},
     };
     ASSERT_EQ(args.size(), std::size(EXPECTED));
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        EXPECT_EQ(args[i].kind, EXPECTED[i].first) << i;
-        EXPECT_EQ(compact(args[i].tokens), EXPECTED[i].second) << i;
-    }
+    for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(args[i].kind, EXPECTED[i].first) << i;
     EXPECT_EQ(args[0].lifetime, "a");
-    EXPECT_EQ(args[3].ident.text, "Item");
-    EXPECT_EQ(to_text(args[3].type->tokens), "u8");
-    EXPECT_EQ(args[6].ident.text, "Gat");
-    EXPECT_EQ(args[6].assoc_args.size(), 1u);
+    EXPECT_EQ(to_text(args[1].type->tokens), "T");
+    for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(bool(args[i].type), i == 1) << i;
+    EXPECT_EQ(to_text(ty->tokens), testkit::canon(src.text));
+
+    // Each argument ends where its text does: the one after it is read whole.
+    for (const auto& e : EXPECTED) {
+        std::string text = std::string("Foo<") + e.second + ", X>";
+        bool all = false;
+        Result<Type> one = parse_text(
+            Source(text), [](Parser& p) { return parse_type(p); }, &all);
+        ASSERT_TRUE(one.ok()) << text << ": " << one.error().message;
+        EXPECT_TRUE(all) << text;
+        const auto& two = one->path.segments.at(0).args;
+        ASSERT_EQ(two.size(), 2u) << text;
+        EXPECT_EQ(two[0].kind, e.first) << text;
+        ASSERT_EQ(two[1].kind, GenericArgKind::Type) << text;
+        EXPECT_EQ(to_text(two[1].type->tokens), "X") << text;
+    }
 }
 
 TEST(ParseType, ParenthesisedArgumentsAndReference) {
-    Result<Type> ty =
-        parse_text(Source("&'a mut dyn FnMut(u8, &str) -> bool"), [](Parser& p) { return parse_type(p); });
+    Source src("&'a mut dyn FnMut(u8, &str) -> bool");
+    Result<Type> ty = parse_text(src, [](Parser& p) { return parse_type(p); });
     ASSERT_TRUE(ty.ok());
     EXPECT_EQ(ty->kind, TypeKind::Reference);
     EXPECT_TRUE(ty->has_lifetime);
     EXPECT_EQ(ty->lifetime, "a");
-    EXPECT_TRUE(ty->mutable_);
-    const Type& obj = *ty->elem;
-    ASSERT_EQ(obj.bounds.size(), 1u);
-    const PathSegment& seg = obj.bounds[0].path.segments.at(0);
-    EXPECT_EQ(seg.args_kind, PathArgsKind::Paren);
-    EXPECT_EQ(seg.inputs.size(), 2u);
-    ASSERT_TRUE(seg.output);
-    EXPECT_EQ(to_text(seg.output->tokens), "bool");
-    EXPECT_EQ(compact(seg.args_tokens), "(u8,&str)->bool");
+    EXPECT_EQ(src.slice(ty->span.first, ty->span.last), src.text);
 
-    Result<Type> no_lifetime = parse_text(Source("&T"), [](Parser& p) { return parse_type(p); });
-    ASSERT_TRUE(no_lifetime.ok());
-    EXPECT_FALSE(no_lifetime->has_lifetime);
-    EXPECT_FALSE(no_lifetime->mutable_);
+    Source fn("FnMut(u8, &str) -> bool");
+    bool all = false;
+    Result<Type> path = parse_text(
+        fn, [](Parser& p) { return parse_type(p); }, &all);
+    ASSERT_TRUE(path.ok());
+    EXPECT_TRUE(all);
+    EXPECT_EQ(path->kind, TypeKind::Path);
+    ASSERT_EQ(path->path.segments.size(), 1u);
+    EXPECT_EQ(path->path.segments[0].ident.text, "FnMut");
+    EXPECT_EQ(path->path.segments[0].args_kind, PathArgsKind::Paren);
+    EXPECT_TRUE(path->path.segments[0].args.empty());
+    EXPECT_EQ(compact(path->tokens), "FnMut(u8,&str)->bool");
+
+    for (const char* source : {"&T", "&mut T"}) {
+        Result<Type> no_lifetime = parse_text(Source(source), [](Parser& p) { return parse_type(p); });
+        ASSERT_TRUE(no_lifetime.ok()) << source;
+        EXPECT_EQ(no_lifetime->kind, TypeKind::Reference) << source;
+        EXPECT_FALSE(no_lifetime->has_lifetime) << source;
+        EXPECT_TRUE(no_lifetime->lifetime.empty()) << source;
+    }
 }
 
 // `x as u32 + 1` and `&dyn A + B`: without bounds the type ends before `+`.
@@ -266,7 +301,7 @@ TEST(ParseType, InvisibleGroups) {
     Parser p(buffer.begin());
     Result<Type> opt = parse_type(p);
     ASSERT_TRUE(opt.ok()) << opt.error().message;
-    EXPECT_EQ(describe(*opt), "P:Option<Group(&'a P:str)>");
+    EXPECT_EQ(describe(*opt), "P:Option<Group(&'a[&'a str])>");
     EXPECT_TRUE(p.is_empty());
 }
 
@@ -277,8 +312,8 @@ TEST(ParseType, NestedTokensOutliveTheBuffer) {
     const Type& vec = *ty->path.segments[0].args[0].type;
     EXPECT_EQ(compact(vec.tokens), "Vec<(A,B)>");
     const Type& tuple = *vec.path.segments[0].args[0].type;
+    EXPECT_EQ(tuple.kind, TypeKind::Tuple);
     EXPECT_EQ(compact(tuple.tokens), "(A,B)");
-    EXPECT_EQ(to_text(tuple.elems[1]->tokens), "B");
     TokenStream copy = vec.tokens;
     EXPECT_EQ(copy.size(), 4u);
     EXPECT_EQ(vec.tokens.trees.front().text, "Vec");
@@ -353,6 +388,9 @@ TEST(ParseWherePredicate, Forms) {
         "T: ?Sized",
         "T: (Clone) + for<'a> Fn(&'a u8)",
         "T: ~const Tr + async Fn()",
+        "T: Tr<Assoc<'a> = u8, Gat<'b>: Copy, Assoc::<'c> = u16>",
+        "T: Into<((Tr) + Send, u8)>",
+        "for<'a> T: Fn(Box<dyn Tr<Assoc<'a> = u8>>)",
     };
     for (const char* c : CASES) {
         bool all = false;

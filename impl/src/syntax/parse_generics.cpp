@@ -14,22 +14,17 @@ namespace {
 bool parse_const_default(Parser& p, SyntaxError& err) {
     if (detail::peek_const_value(p)) return detail::parse_const_value(p, err);
     const TokenTree* ident = p.peek_ident();
-    if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident))) {
-        Path path;
-        return detail::parse_path_into(p, path, false, 0, err);
-    }
+    if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident)))
+        return detail::parse_path_into(p, nullptr, false, 0, err);
     return fail_expected(err, p, {"literal", "`{`", "path"});
 }
 
 bool parse_type_bounds(Parser& p, SyntaxError& err) {
-    Vec<TypeBound> bounds;
-    return detail::parse_bounds(p, bounds, true, 0, err);
+    int seen = 0;
+    return detail::parse_bounds(p, true, 0, seen, err);
 }
 
-bool parse_type_to_skip(Parser& p, SyntaxError& err) {
-    Type ty;
-    return detail::parse_type_into(p, ty, true, 0, err);
-}
+bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::skip_type(p, true, 0, err); }
 
 // `: bounds` after a lifetime or type parameter's name, kept as written.
 bool parse_param_bounds(Parser& p, GenericParam& param, bool lifetime, SyntaxError& err) {
@@ -62,7 +57,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
         name_start.stream_into(p.cursor(), param.name);
         if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
-        if (!detail::parse_type_at(p, param.const_type, true, 0, err)) return false;
+        if (!parse_type_to_skip(p, err)) return false;
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();

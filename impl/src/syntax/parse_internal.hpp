@@ -59,18 +59,18 @@ bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 
 // The node's tokens fill in as it is parsed, nested types in place (no copying them up).
 bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
-// A new type node in `slot`, parsed in place: one copy of what a dozen places do.
-bool parse_type_at(Parser& p, TypePtr& slot, bool allow_plus, int depth, SyntaxError& err);
+// A type recognised and stepped over: what `parse_type_into` accepts and rejects, with the
+// same messages, ending at the same token, and nothing built.
+bool skip_type(Parser& p, bool allow_plus, int depth, SyntaxError& err);
 // `a::b<C>::d`, `::a`, with angle-bracketed arguments (`<` or `::<` in a type, only `::<`
-// in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`).
-bool parse_path_into(Parser& p, Path& path, bool expr_style, int depth, SyntaxError& err);
-// A path that may start with a qualified self (`<T as Tr>::X`), into a path type.
-FL_NOINLINE bool parse_qualified_path(Parser& p, Type& ty, bool expr_style, int depth, SyntaxError& err);
-// `::<...>` or `<...>`.
-bool parse_angle_args(Parser& p, PathSegment& seg, int depth, SyntaxError& err);
+// in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`). Into `path`, or
+// stepped over when it is null.
+bool parse_path_into(Parser& p, Path* path, bool expr_style, int depth, SyntaxError& err);
 // `+`-separated bounds (one when !allow_plus); stops, without error, where no bound can
-// start, so an empty list is the caller's to reject.
-bool parse_bounds(Parser& p, Vec<TypeBound>& out, bool allow_plus, int depth, SyntaxError& err);
+// start, so an empty list is the caller's to reject. Stepped over: `seen` gets SAW_BOUND if
+// there was one, SAW_TRAIT if one was a trait.
+enum BoundsSeen : int { SAW_BOUND = 1, SAW_TRAIT = 2 };
+bool parse_bounds(Parser& p, bool allow_plus, int depth, int& seen, SyntaxError& err);
 // `'b + 'c` after `'a:`; possibly empty.
 void parse_lifetime_bounds(Parser& p);
 // `for<'a, 'b>`.

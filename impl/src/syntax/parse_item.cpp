@@ -63,14 +63,12 @@ bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
     bool operand_may_start = true;
     while (!p.is_empty() && !p.peek_punct(',')) {
         if (p.peek_puncts("::") && p.peek_punct('<', 2)) {
-            PathSegment scratch;
-            if (!detail::parse_angle_args(p, scratch, 0, err)) return false;
+            if (!skip_turbofish(p, err)) return false;
             operand_may_start = false;
             continue;
         }
         if (operand_may_start && p.peek_punct('<')) {
-            Type scratch;
-            if (!detail::parse_qualified_path(p, scratch, true, 0, err)) return false;
+            if (!skip_expr_path(p, err)) return false;
             operand_may_start = false;
             continue;
         }
@@ -203,8 +201,7 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
     Parser in(Cursor{});
     if (fork.take_group(Delimiter::Parenthesis, &in)) {
         if (in.take_keyword("in")) {
-            Path path;
-            if (!detail::parse_path_into(in, path, true, 0, err)) return false;
+            if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
             if (!in.is_empty()) return fail_expected(err, in, {"`)`"});
             p.advance_to(fork);
         } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) && in.is_empty()) {

@@ -5,39 +5,21 @@ namespace faultline {
 namespace syntax {
 
 Attribute::Attribute() = default;
-Attribute::Attribute(Attribute&&) noexcept = default;
 Attribute::~Attribute() = default;
 
-GenericArg::GenericArg() = default;
-GenericArg::GenericArg(GenericArg&&) noexcept = default;
-GenericArg::~GenericArg() = default;
-
-PathSegment::PathSegment() = default;
-PathSegment::PathSegment(PathSegment&&) noexcept = default;
-PathSegment::~PathSegment() = default;
-
-TypeBound::TypeBound() = default;
-TypeBound::TypeBound(TypeBound&&) noexcept = default;
-TypeBound::~TypeBound() = default;
-
 Type::Type() = default;
-Type::Type(Type&&) noexcept = default;
 Type::~Type() = default;
 
 GenericParam::GenericParam() = default;
-GenericParam::GenericParam(GenericParam&&) noexcept = default;
 GenericParam::~GenericParam() = default;
 
 Field::Field() = default;
-Field::Field(Field&&) noexcept = default;
 Field::~Field() = default;
 
 Variant::Variant() = default;
-Variant::Variant(Variant&&) noexcept = default;
 Variant::~Variant() = default;
 
 DeriveInput::DeriveInput() = default;
-DeriveInput::DeriveInput(DeriveInput&&) noexcept = default;
 DeriveInput::~DeriveInput() = default;
 
 }  // namespace syntax

@@ -3,8 +3,12 @@
 // token, so that an error can be spanned over the whole node. Type nodes keep theirs as
 // slices of the input (TokenSlice reads like a TokenStream and converts to one).
 //
-// The big nodes are made, moved and dropped by functions defined once, in tree.cpp: an
-// inline copy of each would be code that every unit of a clean build compiles again.
+// The big nodes are made and dropped by functions defined once, in tree.cpp: an inline
+// copy of each would be code that every unit of a clean build compiles again. The engine
+// never copies or moves them (a Vec relocates its elements by copying bytes), so their
+// copies and moves are defined beside the tests and tools that make them
+// (tests/support/nodes.cpp), and no clean build compiles them: engine code that needs one
+// fails to link the proc macro.
 #pragma once
 
 #include "syntax/opt.hpp"
@@ -28,10 +32,10 @@ enum class MetaKind { Path, List, NameValue };
 struct Attribute {
     using relocatable = void;  // syntax/core.hpp
     Attribute();
-    Attribute(const Attribute&) = default;
+    Attribute(const Attribute&);
     Attribute(Attribute&&) noexcept;
-    Attribute& operator=(const Attribute&) = default;
-    Attribute& operator=(Attribute&&) = default;
+    Attribute& operator=(const Attribute&);
+    Attribute& operator=(Attribute&&);
     ~Attribute();
 
     NodeSpan span;       // from `#` to the closing `]`
@@ -52,80 +56,40 @@ struct Attribute {
 };
 
 // ---------------------------------------------------------------- types
+//
+// A type node keeps what the engine reads of a type: its kind, its tokens and span, and
+// for a path its segments with their angle-bracketed lifetimes and types, for a reference
+// its lifetime, for an invisible group the type inside. The rest of a type (tuple
+// elements, fn pointer parameters, bounds, array lengths...) is recognised and stepped
+// over: accepted and rejected as before, with the same messages, and left to its tokens.
 
 struct Type;
 using TypePtr = Rc<const Type>;
-struct TypeBound;
 
 enum class GenericArgKind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
 
 struct GenericArg {
     using relocatable = void;  // syntax/core.hpp
-    GenericArg();
-    GenericArg(const GenericArg&) = default;
-    GenericArg(GenericArg&&) noexcept;
-    GenericArg& operator=(const GenericArg&) = default;
-    GenericArg& operator=(GenericArg&&) = default;
-    ~GenericArg();
 
     GenericArgKind kind = GenericArgKind::Type;
-    TypePtr type;       // Type; AssocType: the bound type (`Item = T` gives T)
-    Str lifetime;       // Lifetime: the name without `'` (`static`, `a`, `_`)
-    TokenSlice tokens;  // the argument as written
-    // AssocType, AssocConst, Constraint: the associated item, with the arguments of a
-    // generic associated type (`Assoc<'a> = T`) in `assoc_args`.
-    TokenTree ident;
-    Vec<GenericArg> assoc_args;
-    // AssocConst, Const: the value tokens. Constraint: the bounds after `:`.
-    TokenSlice value;
-    Vec<TypeBound> bounds;
+    TypePtr type;  // Type only
+    Str lifetime;  // Lifetime: the name without `'` (`static`, `a`, `_`)
 };
 
 enum class PathArgsKind { None, Angle, Paren };
 
 struct PathSegment {
     using relocatable = void;  // syntax/core.hpp
-    PathSegment();
-    PathSegment(const PathSegment&) = default;
-    PathSegment(PathSegment&&) noexcept;
-    PathSegment& operator=(const PathSegment&) = default;
-    PathSegment& operator=(PathSegment&&) = default;
-    ~PathSegment();
 
     TokenTree ident;
     PathArgsKind args_kind = PathArgsKind::None;
-    Vec<GenericArg> args;    // Angle only (`<>` gives an empty list)
-    TokenSlice args_tokens;  // `<...>` / `::<...>` / `(...) -> R` as written
-    // Paren only: `Fn(A, B) -> C` gives inputs A, B and output C (null without `->`).
-    Vec<TypePtr> inputs;
-    TypePtr output;
+    Vec<GenericArg> args;  // Angle only (`<>` gives an empty list)
 };
 
 struct Path {
     using relocatable = void;  // syntax/core.hpp
     bool leading_colon = false;
     Vec<PathSegment> segments;
-    TokenSlice tokens;  // as written; for a qualified path from the `<` on
-};
-
-enum class BoundKind { Trait, Lifetime, Use };
-
-// One `+`-separated bound of a trait object, an impl type or an associated constraint.
-struct TypeBound {
-    using relocatable = void;  // syntax/core.hpp
-    TypeBound();
-    TypeBound(const TypeBound&) = default;
-    TypeBound(TypeBound&&) noexcept;
-    TypeBound& operator=(const TypeBound&) = default;
-    TypeBound& operator=(TypeBound&&) = default;
-    ~TypeBound();
-
-    BoundKind kind = BoundKind::Trait;
-    Str lifetime;                // Lifetime: the name without `'`
-    Path path;                   // Trait: the trait
-    bool maybe = false;          // Trait: `?Sized`
-    bool parenthesized = false;  // Trait: `(Clone)`
-    TokenSlice tokens;           // the bound as written
 };
 
 enum class TypeKind {
@@ -136,7 +100,7 @@ enum class TypeKind {
     Array,        // `[T; N]`
     Tuple,        // `()`, `(A, B)`
     BareFn,       // `fn(A) -> B`, `unsafe extern "C" fn()`, `for<'a> fn(&'a u8)`
-    TraitObject,  // `dyn A + B`
+    TraitObject,  // `dyn A + B`, also written without `dyn`: `Box<Error + Send>`
     ImplTrait,    // `impl A + B`
     Paren,        // `(T)`
     Group,        // an invisible group holding a type
@@ -148,37 +112,23 @@ enum class TypeKind {
 struct Type {
     using relocatable = void;  // syntax/core.hpp
     Type();
-    Type(const Type&) = default;
+    Type(const Type&);
     Type(Type&&) noexcept;
-    Type& operator=(const Type&) = default;
-    Type& operator=(Type&&) = default;
+    Type& operator=(const Type&);
+    Type& operator=(Type&&);
     ~Type();
 
     TypeKind kind = TypeKind::Path;
     TokenSlice tokens;  // the whole type as written
     NodeSpan span;
-    // Path
-    TypePtr qself;                   // `<X as Tr>::Y`: X
-    std::size_t qself_position = 0;  // number of `path` segments inside the angle brackets (`Tr`)
-    Path path;                       // also Macro: the macro's path
+    // Path: `qself` for a qualified path (`<X as Tr>::Y`, `<X>::Y`), whose `path` holds
+    // the segments after `as` and those after `>::` in one list (`Tr`, `Y`).
+    bool qself = false;
+    Path path;
     // Reference: `lifetime` is the name without `'`, empty when none is written.
     Str lifetime;
     bool has_lifetime = false;
-    bool mutable_ = false;  // Reference: `&mut`; Ptr: `*mut` (else `*const`)
-    // Reference, Ptr, Slice, Array, Paren, Group: the element type.
-    TypePtr elem;
-    // Tuple
-    Vec<TypePtr> elems;
-    // Array: the length expression.
-    TokenStream len;
-    // TraitObject (also written without `dyn`: `Box<Error + Send>`), ImplTrait.
-    Vec<TypeBound> bounds;
-    // BareFn: parameter types in order, and the return type (null without `->`).
-    Vec<TypePtr> inputs;
-    TypePtr output;
-    bool variadic = false;  // BareFn: `...`
-    // Macro: the delimited group after `!`.
-    TokenTree macro_args;
+    TypePtr elem;  // Group: the type inside
 };
 
 // The type inside any invisible groups around `ty`: a macro's `$t:ty` fragment reaches
@@ -196,10 +146,10 @@ enum class GenericParamKind { Lifetime, Type, Const };
 struct GenericParam {
     using relocatable = void;  // syntax/core.hpp
     GenericParam();
-    GenericParam(const GenericParam&) = default;
+    GenericParam(const GenericParam&);
     GenericParam(GenericParam&&) noexcept;
-    GenericParam& operator=(const GenericParam&) = default;
-    GenericParam& operator=(GenericParam&&) = default;
+    GenericParam& operator=(const GenericParam&);
+    GenericParam& operator=(GenericParam&&);
     ~GenericParam();
 
     GenericParamKind kind = GenericParamKind::Type;
@@ -209,7 +159,6 @@ struct GenericParam {
     TokenStream default_value;  // after `=`; empty when none
     Vec<Attribute> attrs;
     TokenStream bounds;    // after `:` (lifetime and type parameters); empty when none
-    TypePtr const_type;    // Const: the type after `:`
     Opt<TokenTree> comma;  // the `,` written after the parameter
     NodeSpan span;         // attributes through the default
 };
@@ -249,10 +198,10 @@ struct Generics {
 struct Field {
     using relocatable = void;  // syntax/core.hpp
     Field();
-    Field(const Field&) = default;
+    Field(const Field&);
     Field(Field&&) noexcept;
-    Field& operator=(const Field&) = default;
-    Field& operator=(Field&&) = default;
+    Field& operator=(const Field&);
+    Field& operator=(Field&&);
     ~Field();
 
     Vec<Attribute> attrs;
@@ -273,10 +222,10 @@ struct Fields {
 struct Variant {
     using relocatable = void;  // syntax/core.hpp
     Variant();
-    Variant(const Variant&) = default;
+    Variant(const Variant&);
     Variant(Variant&&) noexcept;
-    Variant& operator=(const Variant&) = default;
-    Variant& operator=(Variant&&) = default;
+    Variant& operator=(const Variant&);
+    Variant& operator=(Variant&&);
     ~Variant();
 
     Vec<Attribute> attrs;
@@ -292,10 +241,10 @@ enum class DataKind { Struct, Enum, Union };
 struct DeriveInput {
     using relocatable = void;  // syntax/core.hpp
     DeriveInput();
-    DeriveInput(const DeriveInput&) = default;
+    DeriveInput(const DeriveInput&);
     DeriveInput(DeriveInput&&) noexcept;
-    DeriveInput& operator=(const DeriveInput&) = default;
-    DeriveInput& operator=(DeriveInput&&) = default;
+    DeriveInput& operator=(const DeriveInput&);
+    DeriveInput& operator=(DeriveInput&&);
     ~DeriveInput();
 
     Vec<Attribute> attrs;
