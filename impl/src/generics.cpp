@@ -2,9 +2,10 @@
 #include "generics.hpp"
 
 #include "expand_internal.hpp"
-#include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
-#include "syntax/parse_internal.hpp"
+#ifdef FAULTLINE_CHECKED
+#include "syntax/cursor.hpp"
+#endif
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where
@@ -69,12 +70,18 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
             tokens.append(entry.bounds[i]);
         }
         // Every bounded type was parsed from the input (or is `Self`) and every bound is
-        // a trait path, so a failure here is a fault of the derive, not of the user.
+        // a trait path, so a predicate that does not parse is a fault of the derive, not of
+        // the user. Checked where the engine is tested; the proc macro, where parsing it
+        // again cost a tenth of the derive, takes it as it is, which is what a parse keeps.
+#ifdef FAULTLINE_CHECKED
         TokenBuffer buffer(tokens);
         Parser parser(buffer.begin());
+        syntax::WherePredicate parsed;
         SyntaxError err;
-        if (!syntax::where_predicate_into(parser, clause->predicates.emplace_back(), err) || !parser.is_empty())
+        if (!syntax::where_predicate_into(parser, parsed, err) || !parser.is_empty())
             internal_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
+#endif
+        clause->predicates.emplace_back().tokens = faultline::move(tokens);
         // A predicate list that ends in a comma already has its separator; otherwise
         // where_clause_tokens puts one between neighbours.
         clause->trailing_comma = false;
