@@ -13,6 +13,13 @@
 
 namespace faultline {
 
+// The growth of every Vec of relocatable elements, so that no element type instantiates
+// its own: `data` (`size` of `capacity` elements of `elem` bytes) moved to a buffer of at
+// least `at_least`, doubling; `capacity` updated.
+void* grow_relocatable(void* data, std::size_t size, std::size_t& capacity, std::size_t at_least, std::size_t elem);
+// `release` of a buffer that may be null.
+void free_buffer(void* data, std::size_t bytes);
+
 template <typename T>
 class Vec {
    public:
@@ -36,7 +43,13 @@ class Vec {
     Vec(It first, It last) {
         append(first, last);
     }
-    ~Vec() { release(); }
+    ~Vec() {
+        // Trivial elements: one out-of-line function frees every such vector's buffer.
+        if constexpr (__has_trivial_destructor(T))
+            free_buffer(data_, capacity_ * sizeof(T));
+        else
+            release();
+    }
     Vec& operator=(const Vec& other) {
         if (this != &other) {
             Vec copy(other);
@@ -103,14 +116,23 @@ class Vec {
     void push_back(T&& value) { emplace_back(faultline::move(value)); }
     template <typename... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == capacity_) grow(size_ + 1);
+        if (size_ == capacity_) {
+            // Inline for relocatable elements, so that their types have no growth function.
+            if constexpr (is_relocatable_v<T>)
+                data_ = static_cast<T*>(grow_relocatable(data_, size_, capacity_, size_ + 1, sizeof(T)));
+            else
+                grow(size_ + 1);
+        }
         T* slot = new (data_ + size_) T(faultline::forward<Args>(args)...);
         ++size_;
         return *slot;
     }
     void pop_back() { data_[--size_].~T(); }
     void clear() {
-        while (size_ > 0) pop_back();
+        // Not through pop_back: that would be one more function for every element type.
+        if constexpr (!__has_trivial_destructor(T))
+            while (size_ > 0) data_[--size_].~T();
+        size_ = 0;
     }
     void reserve(std::size_t n) {
         if (n > capacity_) grow(n);
@@ -154,13 +176,17 @@ class Vec {
     }
 
    private:
-    void grow(std::size_t at_least) {
-        std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
-        if (capacity < at_least) capacity = at_least;
-        if constexpr (is_relocatable_v<T>) {
-            data_ =
-                static_cast<T*>(regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T), false));
-        } else {
+    // Inline: a relocatable element type then has no growth function of its own.
+    __attribute__((always_inline)) void grow(std::size_t at_least) {
+        if constexpr (is_relocatable_v<T>)
+            data_ = static_cast<T*>(grow_relocatable(data_, size_, capacity_, at_least, sizeof(T)));
+        else
+            grow_moving(at_least);
+    }
+    void grow_moving(std::size_t at_least) {
+        {
+            std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+            if (capacity < at_least) capacity = at_least;
             T* fresh = static_cast<T*>(allocate_array(capacity, sizeof(T)));
             for (std::size_t i = 0; i < size_; ++i) {
                 new (fresh + i) T(faultline::move(data_[i]));
@@ -168,8 +194,8 @@ class Vec {
             }
             if (data_) faultline::release(data_, capacity_ * sizeof(T));
             data_ = fresh;
+            capacity_ = capacity;
         }
-        capacity_ = capacity;
     }
     void release() {
         clear();
