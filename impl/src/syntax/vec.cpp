@@ -20,4 +20,11 @@ void free_buffer(void* data, std::size_t bytes) {
     if (data) release(data, bytes);
 }
 
+void* copy_buffer(const void* data, std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* out = allocate(bytes);
+    std::memcpy(out, data, bytes);
+    return out;
+}
+
 }  // namespace faultline

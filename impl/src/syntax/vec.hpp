@@ -19,6 +19,8 @@ namespace faultline {
 void* grow_relocatable(void* data, std::size_t size, std::size_t& capacity, std::size_t at_least, std::size_t elem);
 // `release` of a buffer that may be null.
 void free_buffer(void* data, std::size_t bytes);
+// A fresh buffer holding `bytes` bytes of `data`; null for none.
+void* copy_buffer(const void* data, std::size_t bytes);
 
 template <typename T>
 class Vec {
@@ -30,7 +32,15 @@ class Vec {
 
     Vec() = default;
     Vec(std::initializer_list<T> values) { append(values.begin(), values.end()); }
-    Vec(const Vec& other) { append(other.begin(), other.end()); }
+    Vec(const Vec& other) {
+        // Bytes copied by one out-of-line function, not a loop for every such element type.
+        if constexpr (__is_trivially_copyable(T)) {
+            data_ = static_cast<T*>(copy_buffer(other.data_, other.size_ * sizeof(T)));
+            size_ = capacity_ = other.size_;
+        } else {
+            append(other.begin(), other.end());
+        }
+    }
     Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
         other.data_ = nullptr;
         other.size_ = other.capacity_ = 0;
@@ -198,8 +208,9 @@ class Vec {
         }
     }
     void release() {
-        clear();
-        if (data_) faultline::release(data_, capacity_ * sizeof(T));
+        // The loop of `clear`, not a call: one function less for every element type.
+        while (size_ > 0) data_[--size_].~T();
+        free_buffer(data_, capacity_ * sizeof(T));
         data_ = nullptr;
         capacity_ = 0;
     }
