@@ -4,27 +4,29 @@
 
 namespace faultline {
 
-void* grow_relocatable(void* data, std::size_t size, std::size_t& capacity, std::size_t at_least, std::size_t elem) {
-    std::size_t fresh = capacity < 4 ? 4 : capacity * 2;
-    if (fresh < at_least) fresh = at_least;
-    if (fresh > std::size_t(-1) / elem) out_of_memory();
+void VecBuffer::grow_bytes(std::size_t at_least, std::size_t elem) {
+    std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+    if (capacity < at_least) capacity = at_least;
+    if (capacity > std::size_t(-1) / elem) out_of_memory();
     // Here rather than through `regrow`: the commonest growth then costs one call less.
-    void* out = allocate(fresh * elem);
-    if (size != 0) std::memcpy(out, data, size * elem);
-    if (data) release(data, capacity * elem);
-    capacity = fresh;
-    return out;
+    void* fresh = allocate(capacity * elem);
+    if (size_ != 0) std::memcpy(fresh, data_, size_ * elem);
+    if (data_) release(data_, capacity_ * elem);
+    data_ = fresh;
+    capacity_ = capacity;
 }
 
-void free_buffer(void* data, std::size_t bytes) {
-    if (data) release(data, bytes);
+void VecBuffer::free_bytes(std::size_t elem) {
+    if (data_) release(data_, capacity_ * elem);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
 }
 
-void* copy_buffer(const void* data, std::size_t bytes) {
-    if (bytes == 0) return nullptr;
-    void* out = allocate(bytes);
-    std::memcpy(out, data, bytes);
-    return out;
+void VecBuffer::copy_bytes(const VecBuffer& other, std::size_t elem) {
+    if (other.size_ == 0) return;
+    data_ = allocate(other.size_ * elem);
+    std::memcpy(data_, other.data_, other.size_ * elem);
+    size_ = capacity_ = other.size_;
 }
 
 }  // namespace faultline
