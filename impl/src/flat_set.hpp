@@ -17,6 +17,12 @@
 
 namespace faultline {
 
+// Interleaves the sorted runs [a, b) and [b, end) of values `elem` bytes each, moved as
+// bytes through `scratch` (room for end - a), compared by `less`: one merge for every
+// relocatable element type.
+void merge_runs(char* items, char* scratch, std::size_t a, std::size_t b, std::size_t end, std::size_t elem,
+                bool (*less)(const void*, const void*));
+
 template <typename T>
 class FlatSet {
    public:
@@ -89,10 +95,18 @@ class FlatSet {
         return lo;
     }
 
+    static bool less(const void* a, const void* b) { return *static_cast<const T*>(a) < *static_cast<const T*>(b); }
+
     // Runs never share a value, so the merge only interleaves.
     void merge_last_two() const {
         std::size_t a = starts_[starts_.size() - 2], b = starts_.back(), end = items_.size();
         starts_.pop_back();
+        if constexpr (is_relocatable_v<T>) {
+            scratch_.reserve(end - a);
+            merge_runs(reinterpret_cast<char*>(items_.data()), reinterpret_cast<char*>(scratch_.data()), a, b, end,
+                       sizeof(T), &less);
+            return;
+        }
         scratch_.clear();
         scratch_.reserve(end - a);
         std::size_t i = a, j = b;
