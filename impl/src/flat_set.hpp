@@ -18,9 +18,8 @@
 namespace faultline {
 
 // Interleaves the sorted runs [a, b) and [b, end) of values `elem` bytes each, moved as
-// bytes through `scratch` (room for end - a), compared by `less`: one merge for every
-// relocatable element type.
-void merge_runs(char* items, char* scratch, std::size_t a, std::size_t b, std::size_t end, std::size_t elem,
+// bytes, compared by `less`: one merge for every relocatable element type.
+void merge_runs(char* items, std::size_t a, std::size_t b, std::size_t end, std::size_t elem,
                 bool (*less)(const void*, const void*));
 
 template <typename T>
@@ -102,19 +101,17 @@ class FlatSet {
         std::size_t a = starts_[starts_.size() - 2], b = starts_.back(), end = items_.size();
         starts_.pop_back();
         if constexpr (is_relocatable_v<T>) {
-            scratch_.reserve(end - a);
-            merge_runs(reinterpret_cast<char*>(items_.data()), reinterpret_cast<char*>(scratch_.data()), a, b, end,
-                       sizeof(T), &less);
-            return;
+            merge_runs(reinterpret_cast<char*>(items_.data()), a, b, end, sizeof(T), &less);
+        } else {
+            Vec<T> scratch;
+            scratch.reserve(end - a);
+            std::size_t i = a, j = b;
+            while (i < b && j < end)
+                scratch.push_back(faultline::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
+            while (i < b) scratch.push_back(faultline::move(items_[i++]));
+            while (j < end) scratch.push_back(faultline::move(items_[j++]));
+            for (std::size_t k = 0; k < scratch.size(); ++k) items_[a + k] = faultline::move(scratch[k]);
         }
-        scratch_.clear();
-        scratch_.reserve(end - a);
-        std::size_t i = a, j = b;
-        while (i < b && j < end) scratch_.push_back(faultline::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
-        while (i < b) scratch_.push_back(faultline::move(items_[i++]));
-        while (j < end) scratch_.push_back(faultline::move(items_[j++]));
-        for (std::size_t k = 0; k < scratch_.size(); ++k) items_[a + k] = faultline::move(scratch_[k]);
-        scratch_.clear();
     }
     void flatten() const {
         while (starts_.size() > 1) merge_last_two();
@@ -123,7 +120,6 @@ class FlatSet {
     // Mutable: merging the runs for iteration changes no value, only where it sits.
     mutable Vec<T> items_;
     mutable Vec<std::size_t> starts_;  // where each run begins, oldest first
-    mutable Vec<T> scratch_;
 };
 
 }  // namespace faultline
