@@ -116,7 +116,13 @@ class Vec : private VecBuffer {
     }
 
     void push_back(const T& value) { emplace_back(value); }
-    void push_back(T&& value) { emplace_back(faultline::move(value)); }
+    void push_back(T&& value) {
+        // A trivial element's move is its copy: one instance of emplace_back serves both.
+        if constexpr (__is_trivially_copyable(T))
+            emplace_back(static_cast<const T&>(value));
+        else
+            emplace_back(faultline::move(value));
+    }
     template <typename... Args>
     T& emplace_back(Args&&... args) {
         if (size_ == capacity_) grow(size_ + 1);
