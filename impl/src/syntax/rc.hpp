@@ -64,7 +64,7 @@ class Rc : private RcBase<remove_const_t<T>> {
         box_ = other.box_;
         other.box_ = nullptr;
     }
-    ~Rc() { this->reset_box(); }
+    FAULTLINE_INLINE ~Rc() { this->reset_box(); }
     Rc& operator=(Rc other) noexcept {
         Box* held = box_;
         box_ = other.box_;
@@ -90,7 +90,7 @@ class Rc : private RcBase<remove_const_t<T>> {
 };
 
 template <typename T, typename... Args>
-Rc<T> make_rc(Args&&... args) {
+FAULTLINE_INLINE inline Rc<T> make_rc(Args&&... args) {
     return Rc<T>::make(faultline::forward<Args>(args)...);
 }
 

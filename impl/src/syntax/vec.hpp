@@ -137,7 +137,7 @@ class Vec : private VecBuffer {
             while (size_ > 0) ptr()[--size_].~T();
         size_ = 0;
     }
-    void reserve(std::size_t n) {
+    FAULTLINE_INLINE void reserve(std::size_t n) {
         if (n > capacity_) grow(n);
     }
     // Room for one more without faulting: false when memory is exhausted.
