@@ -28,7 +28,8 @@ struct TokenStream;
 // One token tree. A flat record rather than a class hierarchy: trees are copied and
 // compared far more than they are built, and a group's contents are shared, not cloned.
 struct TokenTree {
-    using relocatable = void;  // syntax/core.hpp
+    using relocatable = void;   // syntax/core.hpp
+    using pushed_often = void;  // syntax/vec.hpp
     TokenKind kind = TokenKind::Punct;
     bool raw = false;                   // Ident written `r#...`
     bool valid = false;                 // Ident: known to be one the shim can build (templates' own words)

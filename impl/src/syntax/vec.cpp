@@ -16,6 +16,11 @@ void VecBuffer::grow_bytes(std::size_t at_least, std::size_t elem) {
     capacity_ = capacity;
 }
 
+void* VecBuffer::end_slot(std::size_t elem) {
+    if (size_ == capacity_) grow_bytes(size_ + 1, elem);
+    return static_cast<char*>(data_) + size_ * elem;
+}
+
 void VecBuffer::free_bytes(std::size_t elem) {
     if (data_) release(data_, capacity_ * elem);
     data_ = nullptr;

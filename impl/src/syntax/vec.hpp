@@ -25,11 +25,20 @@ class VecBuffer {
     void free_bytes(std::size_t elem);
     // A copy of `other`'s elements as bytes, into this empty one.
     void copy_bytes(const VecBuffer& other, std::size_t elem);
+    // Where one more element of `elem` bytes goes, grown first when full (the size is the
+    // caller's to count once the element is built).
+    void* end_slot(std::size_t elem);
 
     void* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+// Element types that say `using pushed_often = void;`.
+template <typename T, typename = void>
+constexpr bool is_pushed_often_v = false;
+template <typename T>
+constexpr bool is_pushed_often_v<T, typename T::pushed_often> = true;
 
 template <typename T>
 class Vec : private VecBuffer {
@@ -125,8 +134,16 @@ class Vec : private VecBuffer {
     }
     template <typename... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == capacity_) grow(size_ + 1);
-        T* slot = new (ptr() + size_) T(faultline::forward<Args>(args)...);
+        void* at;
+        // The elements pushed in the engine's hot loops keep the room check inline; the rest
+        // share one out-of-line check.
+        if constexpr (is_relocatable_v<T> && !is_pushed_often_v<T>) {
+            at = end_slot(sizeof(T));
+        } else {
+            if (size_ == capacity_) grow(size_ + 1);
+            at = ptr() + size_;
+        }
+        T* slot = new (at) T(faultline::forward<Args>(args)...);
         ++size_;
         return *slot;
     }
