@@ -21,6 +21,20 @@ void* VecBuffer::end_slot(std::size_t elem) {
     return static_cast<char*>(data_) + size_ * elem;
 }
 
+void VecBuffer::assign_bytes(const VecBuffer& other, std::size_t elem) {
+    if (this == &other) return;
+    free_bytes(elem);
+    copy_bytes(other, elem);
+}
+
+void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
+    if (this == &other) return;
+    free_bytes(elem);
+    *this = other;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+}
+
 void VecBuffer::free_bytes(std::size_t elem) {
     if (data_) release(data_, capacity_ * elem);
     data_ = nullptr;

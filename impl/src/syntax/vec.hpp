@@ -28,6 +28,9 @@ class VecBuffer {
     // Where one more element of `elem` bytes goes, grown first when full (the size is the
     // caller's to count once the element is built).
     void* end_slot(std::size_t elem);
+    // Assignment of a copy of `other`, and of `other` itself (left empty), as bytes.
+    void assign_bytes(const VecBuffer& other, std::size_t elem);
+    void move_bytes(VecBuffer& other, std::size_t elem);
 
     void* data_ = nullptr;
     std::size_t size_ = 0;
@@ -66,18 +69,19 @@ class Vec : private VecBuffer {
         append(first, last);
     }
     ~Vec() { release(); }
-    Vec& operator=(const Vec& other) {
-        if (this != &other) {
-            Vec copy(other);
-            swap(copy);
-        }
+    // Trivial elements: assigned by the buffer's out-of-line members, no function per type.
+    FAULTLINE_INLINE Vec& operator=(const Vec& other) {
+        if constexpr (__is_trivially_copyable(T))
+            assign_bytes(other, sizeof(T));
+        else
+            copy_from(other);
         return *this;
     }
-    Vec& operator=(Vec&& other) noexcept {
-        if (this != &other) {
-            release();
-            take(other);
-        }
+    FAULTLINE_INLINE Vec& operator=(Vec&& other) noexcept {
+        if constexpr (__has_trivial_destructor(T))
+            move_bytes(other, sizeof(T));
+        else
+            move_from(other);
         return *this;
     }
 
@@ -197,6 +201,18 @@ class Vec : private VecBuffer {
 
    private:
     T* ptr() const { return static_cast<T*>(data_); }
+    void copy_from(const Vec& other) {
+        if (this != &other) {
+            Vec copy(other);
+            swap(copy);
+        }
+    }
+    void move_from(Vec& other) {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+    }
     void take(Vec& other) {
         static_cast<VecBuffer&>(*this) = other;
         other.data_ = nullptr;
