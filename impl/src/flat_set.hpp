@@ -82,7 +82,7 @@ class FlatSet {
     std::size_t run_size(std::size_t r) const { return run_end(r) - starts_[r]; }
 
     // The first position in run `r` whose item is not less than `value`.
-    std::size_t lower_bound(std::size_t r, const T& value) const {
+    FAULTLINE_INLINE std::size_t lower_bound(std::size_t r, const T& value) const {
         std::size_t lo = starts_[r], hi = run_end(r);
         while (lo < hi) {
             std::size_t mid = lo + (hi - lo) / 2;

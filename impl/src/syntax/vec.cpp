@@ -35,6 +35,12 @@ void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
     other.size_ = other.capacity_ = 0;
 }
 
+void VecBuffer::take_bytes(VecBuffer& other) {
+    *this = other;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+}
+
 void VecBuffer::free_bytes(std::size_t elem) {
     if (data_) release(data_, capacity_ * elem);
     data_ = nullptr;

@@ -28,6 +28,8 @@ class VecBuffer {
     // Where one more element of `elem` bytes goes, grown first when full (the size is the
     // caller's to count once the element is built).
     void* end_slot(std::size_t elem);
+    // `other`'s buffer taken over, `other` left empty: a call where a move would be six stores.
+    void take_bytes(VecBuffer& other);
     // Assignment of a copy of `other`, and of `other` itself (left empty), as bytes.
     void assign_bytes(const VecBuffer& other, std::size_t elem);
     void move_bytes(VecBuffer& other, std::size_t elem);
@@ -213,11 +215,7 @@ class Vec : private VecBuffer {
             take(other);
         }
     }
-    void take(Vec& other) {
-        static_cast<VecBuffer&>(*this) = other;
-        other.data_ = nullptr;
-        other.size_ = other.capacity_ = 0;
-    }
+    void take(Vec& other) { take_bytes(other); }
     // Inline for relocatable elements, which then have no growth function of their own.
     void grow(std::size_t at_least) {
         if constexpr (is_relocatable_v<T>)
