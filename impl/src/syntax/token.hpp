@@ -90,6 +90,8 @@ struct TokenStream {
 
 // Constructors with the call-site span unless one is given.
 TokenTree make_ident(Str text, Span span = CALL_SITE, bool raw = false);
+// The same from a literal, without a string built and dropped at every call.
+TokenTree make_ident(const char* text, Span span = CALL_SITE, bool raw = false);
 TokenTree make_punct(char ch, Spacing spacing = Spacing::Alone, Span span = CALL_SITE);
 TokenTree make_literal(Str text, Span span = CALL_SITE);
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span = CALL_SITE);
