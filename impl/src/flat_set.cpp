@@ -23,4 +23,26 @@ void merge_runs(char* items, std::size_t a, std::size_t b, std::size_t end, std:
     release(scratch, bytes);
 }
 
+std::size_t search_runs(const char* items, std::size_t size, const std::size_t* starts, std::size_t runs,
+                        const void* value, std::size_t elem, bool (*less)(const void*, const void*), bool exact) {
+    std::size_t best = size;
+    for (std::size_t r = 0; r < runs; ++r) {
+        std::size_t lo = starts[r], hi = r + 1 < runs ? starts[r + 1] : size, end = hi;
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (less(items + mid * elem, value))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == end) continue;
+        if (exact) {
+            if (!less(value, items + lo * elem)) return lo;
+        } else if (best == size || less(items + lo * elem, items + best * elem)) {
+            best = lo;
+        }
+    }
+    return best;
+}
+
 }  // namespace faultline

@@ -22,6 +22,12 @@ namespace faultline {
 void merge_runs(char* items, std::size_t a, std::size_t b, std::size_t end, std::size_t elem,
                 bool (*less)(const void*, const void*));
 
+// A lookup in the sorted runs (beginning at `starts`) of `size` values `elem` bytes each:
+// the position of the value equal to `value` when `exact`, else of the least value not
+// less than it; `size` for none. One search for every relocatable element type.
+std::size_t search_runs(const char* items, std::size_t size, const std::size_t* starts, std::size_t runs,
+                        const void* value, std::size_t elem, bool (*less)(const void*, const void*), bool exact);
+
 template <typename T>
 class FlatSet {
    public:
@@ -44,22 +50,32 @@ class FlatSet {
         return true;
     }
     bool contains(const T& value) const {
-        for (std::size_t r = 0; r < starts_.size(); ++r) {
-            std::size_t at = lower_bound(r, value);
-            if (at < run_end(r) && !(value < items_[at])) return true;
+        if constexpr (is_relocatable_v<T>) {
+            return search_runs(reinterpret_cast<const char*>(items_.data()), items_.size(), starts_.data(),
+                               starts_.size(), &value, sizeof(T), &less, true) != items_.size();
+        } else {
+            for (std::size_t r = 0; r < starts_.size(); ++r) {
+                std::size_t at = lower_bound(r, value);
+                if (at < run_end(r) && !(value < items_[at])) return true;
+            }
+            return false;
         }
-        return false;
     }
     // The least item not less than `value`, or end(). A lookup leaves the runs as they
     // are, so a map built by lookup-then-insert stays linear; the result is for reading
     // and for comparing with end(), not a position to iterate on from.
     const T* find_not_less(const T& value) const {
-        const T* best = end();
-        for (std::size_t r = 0; r < starts_.size(); ++r) {
-            std::size_t at = lower_bound(r, value);
-            if (at < run_end(r) && (best == end() || items_[at] < *best)) best = items_.data() + at;
+        if constexpr (is_relocatable_v<T>) {
+            return items_.data() + search_runs(reinterpret_cast<const char*>(items_.data()), items_.size(),
+                                               starts_.data(), starts_.size(), &value, sizeof(T), &less, false);
+        } else {
+            const T* best = end();
+            for (std::size_t r = 0; r < starts_.size(); ++r) {
+                std::size_t at = lower_bound(r, value);
+                if (at < run_end(r) && (best == end() || items_[at] < *best)) best = items_.data() + at;
+            }
+            return best;
         }
-        return best;
     }
 
     bool empty() const { return items_.empty(); }
