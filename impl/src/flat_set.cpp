@@ -4,6 +4,9 @@
 
 namespace faultline {
 
+namespace flat_set_local {
+
+// Interleaves the sorted runs [a, b) and [b, end).
 void merge_runs(char* items, std::size_t a, std::size_t b, std::size_t end, std::size_t elem,
                 bool (*less)(const void*, const void*)) {
     std::size_t bytes = (end - a) * elem;
@@ -21,6 +24,18 @@ void merge_runs(char* items, std::size_t a, std::size_t b, std::size_t end, std:
     if (i < b) std::memmove(items + (a + merged) * elem, items + i * elem, (b - i) * elem);
     std::memcpy(items + a * elem, scratch, merged * elem);
     release(scratch, bytes);
+}
+
+}  // namespace flat_set_local
+
+void settle_runs(char* items, std::size_t size, Vec<std::size_t>& starts, std::size_t elem,
+                 bool (*less)(const void*, const void*), bool all) {
+    while (starts.size() > 1) {
+        std::size_t n = starts.size(), a = starts[n - 2], b = starts[n - 1];
+        if (!all && b - a > 2 * (size - b)) return;
+        starts.pop_back();
+        flat_set_local::merge_runs(items, a, b, size, elem, less);
+    }
 }
 
 std::size_t search_runs(const char* items, std::size_t size, const std::size_t* starts, std::size_t runs,

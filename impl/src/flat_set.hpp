@@ -17,10 +17,12 @@
 
 namespace faultline {
 
-// Interleaves the sorted runs [a, b) and [b, end) of values `elem` bytes each, moved as
-// bytes, compared by `less`: one merge for every relocatable element type.
-void merge_runs(char* items, std::size_t a, std::size_t b, std::size_t end, std::size_t elem,
-                bool (*less)(const void*, const void*));
+// Merges the newest of the sorted runs (beginning at `starts`) of `size` values `elem`
+// bytes each, moved as bytes and compared by `less`, with the ones before while they are
+// no more than twice its size, or all of them into one when `all`: one merge for every
+// relocatable element type.
+void settle_runs(char* items, std::size_t size, Vec<std::size_t>& starts, std::size_t elem,
+                 bool (*less)(const void*, const void*), bool all);
 
 // A lookup in the sorted runs (beginning at `starts`) of `size` values `elem` bytes each:
 // the position of the value equal to `value` when `exact`, else of the least value not
@@ -46,7 +48,12 @@ class FlatSet {
         if (contains(value)) return false;
         starts_.push_back(items_.size());
         items_.push_back(faultline::move(value));
-        while (starts_.size() > 1 && run_size(starts_.size() - 2) <= 2 * run_size(starts_.size() - 1)) merge_last_two();
+        if constexpr (is_relocatable_v<T>) {
+            settle_runs(reinterpret_cast<char*>(items_.data()), items_.size(), starts_, sizeof(T), &less, false);
+        } else {
+            while (starts_.size() > 1 && run_size(starts_.size() - 2) <= 2 * run_size(starts_.size() - 1))
+                merge_last_two();
+        }
         return true;
     }
     bool contains(const T& value) const {
@@ -116,21 +123,20 @@ class FlatSet {
     void merge_last_two() const {
         std::size_t a = starts_[starts_.size() - 2], b = starts_.back(), end = items_.size();
         starts_.pop_back();
-        if constexpr (is_relocatable_v<T>) {
-            merge_runs(reinterpret_cast<char*>(items_.data()), a, b, end, sizeof(T), &less);
-        } else {
-            Vec<T> scratch;
-            scratch.reserve(end - a);
-            std::size_t i = a, j = b;
-            while (i < b && j < end)
-                scratch.push_back(faultline::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
-            while (i < b) scratch.push_back(faultline::move(items_[i++]));
-            while (j < end) scratch.push_back(faultline::move(items_[j++]));
-            for (std::size_t k = 0; k < scratch.size(); ++k) items_[a + k] = faultline::move(scratch[k]);
-        }
+        Vec<T> scratch;
+        scratch.reserve(end - a);
+        std::size_t i = a, j = b;
+        while (i < b && j < end) scratch.push_back(faultline::move(items_[j] < items_[i] ? items_[j++] : items_[i++]));
+        while (i < b) scratch.push_back(faultline::move(items_[i++]));
+        while (j < end) scratch.push_back(faultline::move(items_[j++]));
+        for (std::size_t k = 0; k < scratch.size(); ++k) items_[a + k] = faultline::move(scratch[k]);
     }
     void flatten() const {
-        while (starts_.size() > 1) merge_last_two();
+        if constexpr (is_relocatable_v<T>) {
+            settle_runs(reinterpret_cast<char*>(items_.data()), items_.size(), starts_, sizeof(T), &less, true);
+        } else {
+            while (starts_.size() > 1) merge_last_two();
+        }
     }
 
     // Mutable: merging the runs for iteration changes no value, only where it sits.
