@@ -162,7 +162,7 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
     // Document order, groups through a stack of the streams they interrupted, so that
     // nesting depth costs heap, not stack.
     struct Frame {
-        using pushed_often = void;  // syntax/vec.hpp
+        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
         const TokenTree* at;
         const TokenTree* end;
     };

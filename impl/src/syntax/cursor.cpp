@@ -12,7 +12,7 @@ TokenBuffer::TokenBuffer(TokenStream stream, std::size_t entries)
 void TokenBuffer::flatten() {
     // Iterative, so that input nested thousands deep does not exhaust the stack.
     struct Frame {
-        using pushed_often = void;  // syntax/vec.hpp
+        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
         const Rc<const TokenStream>* owner;
         std::size_t next;
         std::size_t group_entry;
