@@ -97,6 +97,7 @@ bool take_shorthand(Parser& input, TokenStream& out, Str& member, Taken& taken, 
 }
 
 struct Frame {
+    using relocatable = void;  // syntax/core.hpp
     Parser input;
     TokenStream out;
     bool expression_start;

@@ -96,31 +96,30 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     for (;;) {
         std::uint8_t tag = r.byte();
         if (r.failed) break;
+        // Each tree is built in its place in the list, not moved there. The three leaf
+        // kinds share their start (the tags are the kinds' own numbers), so it is written once.
+        static_assert(TAG_IDENT == static_cast<int>(TokenKind::Ident) &&
+                          TAG_PUNCT == static_cast<int>(TokenKind::Punct) &&
+                          TAG_LITERAL == static_cast<int>(TokenKind::Literal),
+                      "leaf tags are token kinds");
+        TokenTree* leaf = nullptr;
+        if (tag <= TAG_LITERAL) {
+            leaf = &trees.emplace_back();
+            leaf->kind = static_cast<TokenKind>(tag);
+            leaf->span = r.u32();
+        }
         switch (tag) {
-            // Each tree is built in its place in the list, not moved there.
-            case TAG_IDENT: {
-                TokenTree& t = trees.emplace_back();
-                t.kind = TokenKind::Ident;
-                t.span = r.u32();
-                t.raw = r.byte() != 0;
-                r.text(t.text);
+            case TAG_IDENT:
+                leaf->raw = r.byte() != 0;
+                r.text(leaf->text);
                 break;
-            }
-            case TAG_PUNCT: {
-                TokenTree& t = trees.emplace_back();
-                t.kind = TokenKind::Punct;
-                t.span = r.u32();
-                t.ch = static_cast<char>(r.byte());
-                t.spacing = r.byte() ? Spacing::Joint : Spacing::Alone;
+            case TAG_PUNCT:
+                leaf->ch = static_cast<char>(r.byte());
+                leaf->spacing = r.byte() ? Spacing::Joint : Spacing::Alone;
                 break;
-            }
-            case TAG_LITERAL: {
-                TokenTree& t = trees.emplace_back();
-                t.kind = TokenKind::Literal;
-                t.span = r.u32();
-                r.text(t.text);
+            case TAG_LITERAL:
+                r.text(leaf->text);
                 break;
-            }
             case TAG_GROUP: {
                 Open o;
                 o.first = trees.size();
@@ -163,6 +162,7 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
     // Document order, groups through a stack of the streams they interrupted, so that
     // nesting depth costs heap, not stack.
     struct Frame {
+        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
         const TokenTree* at;
         const TokenTree* end;
     };

@@ -3,6 +3,14 @@
 // the same few lines the standard library has behind them.
 #pragma once
 
+// On the smallest inline members: at the build's -Og each would otherwise be one more
+// out-of-line function, compiled for every type that uses it, for less code than its call.
+#if defined(__GNUC__) || defined(__clang__)
+#define FAULTLINE_INLINE __attribute__((always_inline))
+#else
+#define FAULTLINE_INLINE
+#endif
+
 namespace faultline {
 
 template <typename T>

@@ -12,6 +12,7 @@ TokenBuffer::TokenBuffer(TokenStream stream, std::size_t entries)
 void TokenBuffer::flatten() {
     // Iterative, so that input nested thousands deep does not exhaust the stack.
     struct Frame {
+        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
         const Rc<const TokenStream>* owner;
         std::size_t next;
         std::size_t group_entry;
@@ -168,26 +169,17 @@ void Cursor::stream_into(const Cursor& end, TokenStream& out) const {
 }
 
 SyntaxError Lookahead::error() const {
+    // "expected a", "expected a or b", "expected one of: a, b, c", written in one string.
     Str message;
-    switch (expected_.size()) {
-        case 0:
-            message = "unexpected token";
-            break;
-        case 1:
-            message = "expected " + expected_[0];
-            break;
-        case 2:
-            message = "expected " + expected_[0] + " or " + expected_[1];
-            break;
-        default:
-            message = "expected one of: ";
-            for (std::size_t i = 0; i < expected_.size(); ++i) {
-                if (i) message += ", ";
-                message += expected_[i];
-            }
+    if (cursor_.eof()) message = "unexpected end of input, ";
+    std::size_t n = expected_.size();
+    if (n == 0) message += "unexpected token";
+    if (n != 0) message += n > 2 ? "expected one of: " : "expected ";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) message += n > 2 ? ", " : " or ";
+        message += expected_[i];
     }
-    if (cursor_.eof()) message = "unexpected end of input, " + message;
-    return error_at(cursor_.span(), message);
+    return error_at(cursor_.span(), faultline::move(message));
 }
 
 SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }

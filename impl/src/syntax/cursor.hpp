@@ -14,7 +14,8 @@
 namespace faultline {
 
 struct BufferEntry {
-    const TokenTree* tree;  // null for the end marker of a group (or of the whole buffer)
+    using pushed_often = void;  // syntax/vec.hpp
+    const TokenTree* tree;      // null for the end marker of a group (or of the whole buffer)
     // Group: distance to its end marker. End marker: distance back to its group, 0 for the
     // buffer's own end.
     std::uint32_t offset;

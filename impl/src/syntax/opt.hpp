@@ -20,9 +20,33 @@ class Opt {
         if (has_) new (&value_) T(faultline::move(other.value_));
     }
     ~Opt() { reset(); }
-    Opt& operator=(Opt other) noexcept {
-        reset();
-        if (other.has_) emplace(faultline::move(other.value_));
+    // Each form builds the value in place once: through a by-value `Opt`, assigning a value
+    // was three moves and three destructions at every call.
+    Opt& operator=(const Opt& other) {
+        if (this != &other) {
+            if (other.has_)
+                emplace(other.value_);
+            else
+                reset();
+        }
+        return *this;
+    }
+    Opt& operator=(Opt&& other) noexcept {
+        if (this != &other) {
+            if (other.has_)
+                emplace(faultline::move(other.value_));
+            else
+                reset();
+        }
+        return *this;
+    }
+    // Its own value assigned back is left as it is: emplacing would destroy it first.
+    Opt& operator=(T&& value) {
+        if (!has_ || &value != &value_) emplace(faultline::move(value));
+        return *this;
+    }
+    Opt& operator=(const T& value) {
+        if (!has_ || &value != &value_) emplace(value);
         return *this;
     }
 

@@ -18,10 +18,31 @@ struct RcBox {
     V value;
 };
 
+// The count's upkeep, one for `Rc<T>` and `Rc<const T>`.
+template <typename V>
+class RcBase {
+   protected:
+    using Box = RcBox<V>;
+    void retain() {
+        if (box_) ++box_->count;
+    }
+    void reset_box() {
+        if (box_ && --box_->count == 0) {
+            box_->~Box();
+            release(box_, sizeof(Box));
+        }
+        box_ = nullptr;
+    }
+    Box* box_ = nullptr;
+};
+
 template <typename T>
-class Rc {
+class Rc : private RcBase<remove_const_t<T>> {
     using Value = remove_const_t<T>;
-    using Box = RcBox<Value>;
+    using Base = RcBase<Value>;
+    using Base::box_;
+    using Base::retain;
+    using typename Base::Box;
     template <typename>
     friend class Rc;
 
@@ -29,16 +50,25 @@ class Rc {
     using relocatable = void;  // syntax/core.hpp
     Rc() = default;
     Rc(std::nullptr_t) {}
-    Rc(const Rc& other) : box_(other.box_) { retain(); }
-    Rc(Rc&& other) noexcept : box_(other.box_) { other.box_ = nullptr; }
-    // Rc<Type> to Rc<const Type>.
-    template <typename U, typename = enable_if_t<is_same_v<const U, T> && !is_same_v<U, T>>>
-    Rc(Rc<U> other) : box_(other.box_) {
+    Rc(const Rc& other) {
+        box_ = other.box_;
+        retain();
+    }
+    Rc(Rc&& other) noexcept {
+        box_ = other.box_;
         other.box_ = nullptr;
     }
-    ~Rc() { reset(); }
+    // Rc<Type> to Rc<const Type>.
+    template <typename U, typename = enable_if_t<is_same_v<const U, T> && !is_same_v<U, T>>>
+    Rc(Rc<U> other) {
+        box_ = other.box_;
+        other.box_ = nullptr;
+    }
+    FAULTLINE_INLINE ~Rc() { this->reset_box(); }
     Rc& operator=(Rc other) noexcept {
-        faultline::swap(box_, other.box_);
+        Box* held = box_;
+        box_ = other.box_;
+        other.box_ = held;
         return *this;
     }
 
@@ -54,25 +84,13 @@ class Rc {
     T* operator->() const { return &box_->value; }
     explicit operator bool() const { return box_ != nullptr; }
     std::size_t use_count() const { return box_ ? box_->count : 0; }
-    void reset() {
-        if (box_ && --box_->count == 0) {
-            box_->~Box();
-            release(box_, sizeof(Box));
-        }
-        box_ = nullptr;
-    }
+    void reset() { this->reset_box(); }
     friend bool operator==(const Rc& a, std::nullptr_t) { return a.box_ == nullptr; }
     friend bool operator!=(const Rc& a, std::nullptr_t) { return a.box_ != nullptr; }
-
-   private:
-    void retain() {
-        if (box_) ++box_->count;
-    }
-    Box* box_ = nullptr;
 };
 
 template <typename T, typename... Args>
-Rc<T> make_rc(Args&&... args) {
+FAULTLINE_INLINE inline Rc<T> make_rc(Args&&... args) {
     return Rc<T>::make(faultline::forward<Args>(args)...);
 }
 

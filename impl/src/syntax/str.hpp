@@ -59,6 +59,7 @@ class Str {
                     int>;
 
    public:
+    using relocatable = void;  // syntax/core.hpp; see `heap_`
     static constexpr std::size_t npos = std::size_t(-1);
 
     Str() noexcept { inline_[0] = 0; }

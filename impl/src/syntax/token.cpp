@@ -49,6 +49,15 @@ TokenTree make_ident(Str text, Span span, bool raw) {
     return t;
 }
 
+TokenTree make_ident(const char* text, Span span, bool raw) {
+    TokenTree t;
+    t.kind = TokenKind::Ident;
+    t.text = text;
+    t.raw = raw;
+    t.span = span;
+    return t;
+}
+
 TokenTree make_punct(char ch, Spacing spacing, Span span) {
     TokenTree t;
     t.kind = TokenKind::Punct;

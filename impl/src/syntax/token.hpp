@@ -28,7 +28,8 @@ struct TokenStream;
 // One token tree. A flat record rather than a class hierarchy: trees are copied and
 // compared far more than they are built, and a group's contents are shared, not cloned.
 struct TokenTree {
-    using relocatable = void;  // syntax/core.hpp
+    using relocatable = void;   // syntax/core.hpp
+    using pushed_often = void;  // syntax/vec.hpp
     TokenKind kind = TokenKind::Punct;
     bool raw = false;                   // Ident written `r#...`
     bool valid = false;                 // Ident: known to be one the shim can build (templates' own words)
@@ -89,6 +90,8 @@ struct TokenStream {
 
 // Constructors with the call-site span unless one is given.
 TokenTree make_ident(Str text, Span span = CALL_SITE, bool raw = false);
+// The same from a literal, without a string built and dropped at every call.
+TokenTree make_ident(const char* text, Span span = CALL_SITE, bool raw = false);
 TokenTree make_punct(char ch, Spacing spacing = Spacing::Alone, Span span = CALL_SITE);
 TokenTree make_literal(Str text, Span span = CALL_SITE);
 TokenTree make_group(Delimiter delim, TokenStream stream, Span span = CALL_SITE);

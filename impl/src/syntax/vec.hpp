@@ -13,8 +13,40 @@
 
 namespace faultline {
 
+// What a Vec holds, whatever its element type, and the members that need only the
+// element's size (vec.cpp): relocatable elements grow, trivial ones are freed and copied
+// through these, so that no element type instantiates its own.
+class VecBuffer {
+   protected:
+    VecBuffer() = default;
+    // Room for at least `at_least` elements of `elem` bytes (doubling), the elements moved as bytes.
+    void grow_bytes(std::size_t at_least, std::size_t elem);
+    // The buffer given back (elements already destroyed); empty after.
+    void free_bytes(std::size_t elem);
+    // A copy of `other`'s elements as bytes, into this empty one.
+    void copy_bytes(const VecBuffer& other, std::size_t elem);
+    // Where one more element of `elem` bytes goes, grown first when full (the size is the
+    // caller's to count once the element is built).
+    void* end_slot(std::size_t elem);
+    // `other`'s buffer taken over, `other` left empty: a call where a move would be six stores.
+    void take_bytes(VecBuffer& other);
+    // Assignment of a copy of `other`, and of `other` itself (left empty), as bytes.
+    void assign_bytes(const VecBuffer& other, std::size_t elem);
+    void move_bytes(VecBuffer& other, std::size_t elem);
+
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Element types that say `using pushed_often = void;`.
+template <typename T, typename = void>
+constexpr bool is_pushed_often_v = false;
 template <typename T>
-class Vec {
+constexpr bool is_pushed_often_v<T, typename T::pushed_often> = true;
+
+template <typename T>
+class Vec : private VecBuffer {
    public:
     using relocatable = void;  // syntax/core.hpp
     using value_type = T;
@@ -23,11 +55,13 @@ class Vec {
 
     Vec() = default;
     Vec(std::initializer_list<T> values) { append(values.begin(), values.end()); }
-    Vec(const Vec& other) { append(other.begin(), other.end()); }
-    Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-        other.data_ = nullptr;
-        other.size_ = other.capacity_ = 0;
+    Vec(const Vec& other) {
+        if constexpr (__is_trivially_copyable(T))
+            copy_bytes(other, sizeof(T));
+        else
+            append(other.begin(), other.end());
     }
+    Vec(Vec&& other) noexcept { take(other); }
     explicit Vec(std::size_t n) {
         reserve(n);
         while (size_ < n) emplace_back();
@@ -37,49 +71,46 @@ class Vec {
         append(first, last);
     }
     ~Vec() { release(); }
-    Vec& operator=(const Vec& other) {
-        if (this != &other) {
-            Vec copy(other);
-            swap(copy);
-        }
+    // Trivial elements: assigned by the buffer's out-of-line members, no function per type.
+    FAULTLINE_INLINE Vec& operator=(const Vec& other) {
+        if constexpr (__is_trivially_copyable(T))
+            assign_bytes(other, sizeof(T));
+        else
+            copy_from(other);
         return *this;
     }
-    Vec& operator=(Vec&& other) noexcept {
-        if (this != &other) {
-            release();
-            data_ = other.data_;
-            size_ = other.size_;
-            capacity_ = other.capacity_;
-            other.data_ = nullptr;
-            other.size_ = other.capacity_ = 0;
-        }
+    FAULTLINE_INLINE Vec& operator=(Vec&& other) noexcept {
+        if constexpr (__has_trivial_destructor(T))
+            move_bytes(other, sizeof(T));
+        else
+            move_from(other);
         return *this;
     }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    T* data() { return data_; }
-    const T* data() const { return data_; }
-    T* begin() { return data_; }
-    T* end() { return data_ + size_; }
-    const T* begin() const { return data_; }
-    const T* end() const { return data_ + size_; }
-    T& operator[](std::size_t i) { return data_[i]; }
-    const T& operator[](std::size_t i) const { return data_[i]; }
-    T& front() { return data_[0]; }
-    const T& front() const { return data_[0]; }
-    T& back() { return data_[size_ - 1]; }
-    const T& back() const { return data_[size_ - 1]; }
+    T* data() { return ptr(); }
+    const T* data() const { return ptr(); }
+    T* begin() { return ptr(); }
+    T* end() { return ptr() + size_; }
+    const T* begin() const { return ptr(); }
+    const T* end() const { return ptr() + size_; }
+    T& operator[](std::size_t i) { return ptr()[i]; }
+    const T& operator[](std::size_t i) const { return ptr()[i]; }
+    T& front() { return ptr()[0]; }
+    const T& front() const { return ptr()[0]; }
+    T& back() { return ptr()[size_ - 1]; }
+    const T& back() const { return ptr()[size_ - 1]; }
 
     // Checked access and the editing members below serve the tests and tools; a member
     // of a class template costs nothing until something calls it.
     T& at(std::size_t i) {
         if (i >= size_) internal_error("Vec::at: index out of range");
-        return data_[i];
+        return ptr()[i];
     }
     const T& at(std::size_t i) const {
         if (i >= size_) internal_error("Vec::at: index out of range");
-        return data_[i];
+        return ptr()[i];
     }
     void resize(std::size_t n) {
         while (size_ > n) pop_back();
@@ -100,19 +131,36 @@ class Vec {
     }
 
     void push_back(const T& value) { emplace_back(value); }
-    void push_back(T&& value) { emplace_back(faultline::move(value)); }
+    void push_back(T&& value) {
+        // A trivial element's move is its copy: one instance of emplace_back serves both.
+        if constexpr (__is_trivially_copyable(T))
+            emplace_back(static_cast<const T&>(value));
+        else
+            emplace_back(faultline::move(value));
+    }
     template <typename... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == capacity_) grow(size_ + 1);
-        T* slot = new (data_ + size_) T(faultline::forward<Args>(args)...);
+        void* at;
+        // The elements pushed in the engine's hot loops keep the room check inline; the rest
+        // share one out-of-line check.
+        if constexpr (is_relocatable_v<T> && !is_pushed_often_v<T>) {
+            at = end_slot(sizeof(T));
+        } else {
+            if (size_ == capacity_) grow(size_ + 1);
+            at = ptr() + size_;
+        }
+        T* slot = new (at) T(faultline::forward<Args>(args)...);
         ++size_;
         return *slot;
     }
-    void pop_back() { data_[--size_].~T(); }
+    void pop_back() { ptr()[--size_].~T(); }
     void clear() {
-        while (size_ > 0) pop_back();
+        // Not through pop_back: that would be one more function for every element type.
+        if constexpr (!__has_trivial_destructor(T))
+            while (size_ > 0) ptr()[--size_].~T();
+        size_ = 0;
     }
-    void reserve(std::size_t n) {
+    FAULTLINE_INLINE void reserve(std::size_t n) {
         if (n > capacity_) grow(n);
     }
     // Room for one more without faulting: false when memory is exhausted.
@@ -122,7 +170,7 @@ class Vec {
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
         void* fresh = regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T), true);
         if (!fresh) return false;
-        data_ = static_cast<T*>(fresh);
+        data_ = fresh;
         capacity_ = capacity;
         return true;
     }
@@ -137,7 +185,7 @@ class Vec {
         if (other.size_ <= from) return;
         std::size_t n = other.size_ - from;
         reserve(size_ + n);
-        __builtin_memcpy(static_cast<void*>(data_ + size_), other.data_ + from, n * sizeof(T));
+        __builtin_memcpy(static_cast<void*>(ptr() + size_), other.ptr() + from, n * sizeof(T));
         size_ += n;
         other.size_ = from;
     }
@@ -148,39 +196,51 @@ class Vec {
         size_ = capacity_ = 0;
     }
     void swap(Vec& other) noexcept {
-        faultline::swap(data_, other.data_);
-        faultline::swap(size_, other.size_);
-        faultline::swap(capacity_, other.capacity_);
+        VecBuffer held = other;
+        static_cast<VecBuffer&>(other) = *this;
+        static_cast<VecBuffer&>(*this) = held;
     }
 
    private:
+    T* ptr() const { return static_cast<T*>(data_); }
+    void copy_from(const Vec& other) {
+        if (this != &other) {
+            Vec copy(other);
+            swap(copy);
+        }
+    }
+    void move_from(Vec& other) {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+    }
+    void take(Vec& other) { take_bytes(other); }
+    // Inline for relocatable elements, which then have no growth function of their own.
     void grow(std::size_t at_least) {
+        if constexpr (is_relocatable_v<T>)
+            grow_bytes(at_least, sizeof(T));
+        else
+            grow_moving(at_least);
+    }
+    void grow_moving(std::size_t at_least) {
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
         if (capacity < at_least) capacity = at_least;
-        if constexpr (is_relocatable_v<T>) {
-            data_ =
-                static_cast<T*>(regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T), false));
-        } else {
-            T* fresh = static_cast<T*>(allocate_array(capacity, sizeof(T)));
-            for (std::size_t i = 0; i < size_; ++i) {
-                new (fresh + i) T(faultline::move(data_[i]));
-                data_[i].~T();
-            }
-            if (data_) faultline::release(data_, capacity_ * sizeof(T));
-            data_ = fresh;
+        T* fresh = static_cast<T*>(allocate_array(capacity, sizeof(T)));
+        for (std::size_t i = 0; i < size_; ++i) {
+            new (fresh + i) T(faultline::move(ptr()[i]));
+            ptr()[i].~T();
         }
+        if (data_) faultline::release(data_, capacity_ * sizeof(T));
+        data_ = fresh;
         capacity_ = capacity;
     }
     void release() {
-        clear();
-        if (data_) faultline::release(data_, capacity_ * sizeof(T));
-        data_ = nullptr;
-        capacity_ = 0;
+        // The loop of `clear`, not a call: one function less for every element type.
+        if constexpr (!__has_trivial_destructor(T))
+            while (size_ > 0) ptr()[--size_].~T();
+        free_bytes(sizeof(T));
     }
-
-    T* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 template <typename T>

@@ -1,0 +1,57 @@
+#include "syntax/vec.hpp"
+
+#include <cstring>
+
+namespace faultline {
+
+void VecBuffer::grow_bytes(std::size_t at_least, std::size_t elem) {
+    std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+    if (capacity < at_least) capacity = at_least;
+    if (capacity > std::size_t(-1) / elem) out_of_memory();
+    // Here rather than through `regrow`: the commonest growth then costs one call less.
+    void* fresh = allocate(capacity * elem);
+    if (size_ != 0) std::memcpy(fresh, data_, size_ * elem);
+    if (data_) release(data_, capacity_ * elem);
+    data_ = fresh;
+    capacity_ = capacity;
+}
+
+void* VecBuffer::end_slot(std::size_t elem) {
+    if (size_ == capacity_) grow_bytes(size_ + 1, elem);
+    return static_cast<char*>(data_) + size_ * elem;
+}
+
+void VecBuffer::assign_bytes(const VecBuffer& other, std::size_t elem) {
+    if (this == &other) return;
+    free_bytes(elem);
+    copy_bytes(other, elem);
+}
+
+void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
+    if (this == &other) return;
+    free_bytes(elem);
+    *this = other;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+}
+
+void VecBuffer::take_bytes(VecBuffer& other) {
+    *this = other;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+}
+
+void VecBuffer::free_bytes(std::size_t elem) {
+    if (data_) release(data_, capacity_ * elem);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+void VecBuffer::copy_bytes(const VecBuffer& other, std::size_t elem) {
+    if (other.size_ == 0) return;
+    data_ = allocate(other.size_ * elem);
+    std::memcpy(data_, other.data_, other.size_ * elem);
+    size_ = capacity_ = other.size_;
+}
+
+}  // namespace faultline
