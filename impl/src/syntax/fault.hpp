@@ -22,9 +22,9 @@ void* allocate(std::size_t bytes);
 // `count` elements of `size` bytes, the product checked.
 void* allocate_array(std::size_t count, std::size_t size);
 // A buffer of `count` elements of `size` bytes that holds the first `used` bytes of `data`
-// (a block of `data_bytes`, released); on exhaustion a fault, or null with `data` kept when
-// `may_fail`. One function for every Vec's growth, so that none instantiates its own.
-void* regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size, bool may_fail);
+// (a block of `data_bytes`, released), or null with `data` kept when memory is exhausted:
+// growth that must not fault (`Vec::try_reserve_one`). Ordinary growth is `VecBuffer`'s.
+void* try_regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size);
 // As `allocate`, but null when memory is exhausted.
 void* try_allocate(std::size_t bytes);
 void release(void* block, std::size_t bytes);

@@ -383,12 +383,9 @@ void* allocate_array(std::size_t count, std::size_t size) {
     return allocate(count * size);
 }
 
-void* regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size, bool may_fail) {
-    if (count > std::size_t(-1) / size) {
-        if (may_fail) return nullptr;
-        out_of_memory();
-    }
-    void* fresh = may_fail ? try_allocate(count * size) : allocate(count * size);
+void* try_regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size) {
+    if (count > std::size_t(-1) / size) return nullptr;
+    void* fresh = try_allocate(count * size);
     if (!fresh) return nullptr;
     if (used != 0) std::memcpy(fresh, data, used);
     if (data) release(data, data_bytes);

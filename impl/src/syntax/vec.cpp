@@ -8,7 +8,7 @@ void VecBuffer::grow_bytes(std::size_t at_least, std::size_t elem) {
     std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
     if (capacity < at_least) capacity = at_least;
     if (capacity > std::size_t(-1) / elem) out_of_memory();
-    // Here rather than through `regrow`: the commonest growth then costs one call less.
+    // Here rather than through `try_regrow`: the commonest growth then costs one call less.
     void* fresh = allocate(capacity * elem);
     if (size_ != 0) std::memcpy(fresh, data_, size_ * elem);
     if (data_) release(data_, capacity_ * elem);
@@ -30,9 +30,7 @@ void VecBuffer::assign_bytes(const VecBuffer& other, std::size_t elem) {
 void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
     if (this == &other) return;
     free_bytes(elem);
-    *this = other;
-    other.data_ = nullptr;
-    other.size_ = other.capacity_ = 0;
+    take_bytes(other);
 }
 
 void VecBuffer::take_bytes(VecBuffer& other) {

@@ -168,7 +168,7 @@ class Vec : private VecBuffer {
         static_assert(is_relocatable_v<T>, "grown in place of a fault only by copying bytes");
         if (size_ < capacity_) return true;
         std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
-        void* fresh = regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T), true);
+        void* fresh = try_regrow(data_, size_ * sizeof(T), capacity_ * sizeof(T), capacity, sizeof(T));
         if (!fresh) return false;
         data_ = fresh;
         capacity_ = capacity;
