@@ -28,10 +28,10 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 
 fn main() {
-    let Some(manifest_dir) = var("CARGO_MANIFEST_DIR") else { fail("CARGO_MANIFEST_DIR is not set", &"", "") };
-    let Some(out_dir) = var("OUT_DIR") else { fail("OUT_DIR is not set", &"", "") };
+    let Some(manifest_dir) = env::var_os("CARGO_MANIFEST_DIR") else { fail("CARGO_MANIFEST_DIR is not set", &"", "") };
+    let Some(out_dir) = env::var_os("OUT_DIR") else { fail("OUT_DIR is not set", &"", "") };
     let out_dir = PathBuf::from(out_dir);
-    let target = match var("TARGET") {
+    let target = match env::var_os("TARGET") {
         Some(t) => t.to_string_lossy().into_owned(),
         None => String::new(),
     };
@@ -48,7 +48,6 @@ fn main() {
 
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
-    sort(&mut sources);
     // One unit per free job slot, this script's own among them.
     let jobs = jobs();
     let mut wanted = if jobs < UNITS_MAX { jobs } else { UNITS_MAX };
@@ -68,8 +67,8 @@ fn main() {
             Err(e) => {
                 // The compiles already started hold the slots: they end (their output read,
                 // so that none blocks on a full pipe) before the slots go back.
-                for child in running {
-                    let _ = child.wait_with_output();
+                while !running.is_empty() {
+                    let _ = running.remove(0).wait_with_output();
                 }
                 slots.give_back();
                 fail(&quoted("could not run the C++ compiler `", argv, "`: "), &e, "")
@@ -77,10 +76,9 @@ fn main() {
         }
     }
     let mut failed = false;
-    let mut i = 0;
-    for child in running {
+    for i in 0..units {
         // The command is only needed to report it, so it is rebuilt then.
-        let output = match child.wait_with_output() {
+        let output = match running.remove(0).wait_with_output() {
             Ok(output) => output,
             Err(e) => {
                 let argv = compiler.unit(&out_dir, i, msvc);
@@ -101,7 +99,6 @@ fn main() {
             }
             say("the C++ compiler failed (", &output.status, &end);
         }
-        i += 1;
     }
     slots.give_back();
     if failed {
@@ -151,10 +148,6 @@ fn fail(message: &str, detail: &dyn Display, end: &str) -> ! {
 /// `error: ` and the sentence, on stderr.
 fn say(message: &str, detail: &dyn Display, end: &str) {
     eprintln!("error: {message}{detail}{end}");
-}
-
-fn var(name: &str) -> Option<OsString> {
-    env::var_os(name)
 }
 
 /// `text` in `s`: `str::contains` would bring in the two-way searcher's generic code.
@@ -275,26 +268,21 @@ fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
             collect_sources(&path, out);
         } else if let Some(extension) = path.extension() {
             if extension == "cpp" {
-                out.push(path.into_os_string());
+                // Put in path order here: `slice::sort` is a lot of generic code, and there
+                // are a few dozen sources.
+                let mut at = out.len();
+                while at > 0 && Path::new(out[at - 1].as_os_str()) > path.as_path() {
+                    at -= 1;
+                }
+                out.insert(at, path.into_os_string());
             }
-        }
-    }
-}
-
-/// Path order; there are a few dozen sources, and `slice::sort` is a lot of generic code.
-fn sort(paths: &mut [OsString]) {
-    for i in 1..paths.len() {
-        let mut j = i;
-        while j > 0 && Path::new(paths[j - 1].as_os_str()) > Path::new(paths[j].as_os_str()) {
-            paths.swap(j - 1, j);
-            j -= 1;
         }
     }
 }
 
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
-    let Some(value) = var("NUM_JOBS") else { return 1 };
+    let Some(value) = env::var_os("NUM_JOBS") else { return 1 };
     // Not Unicode, it has a byte that is no digit.
     match decimal(value.to_string_lossy().as_bytes()) {
         Some(jobs) if jobs > 0 => jobs,
@@ -430,7 +418,8 @@ impl Slots {
     fn give_back(&mut self) {
         if let Some(pipe) = &mut self.pipe {
             use std::io::Write;
-            let _ = pipe.write_all(&self.taken[..self.count]);
+            // At most eight bytes: a pipe takes them in one write or none.
+            let _ = pipe.write(&self.taken[..self.count]);
         }
         self.count = 0;
     }
@@ -462,7 +451,7 @@ const SLOT_TRIES: usize = 20;
 // end to give them back to.
 fn jobserver(taken: &mut [u8], count: &mut usize) -> Option<fs::File> {
     use std::os::unix::ffi::OsStrExt;
-    let Some(flags) = var("CARGO_MAKEFLAGS") else { return None };
+    let Some(flags) = env::var_os("CARGO_MAKEFLAGS") else { return None };
     let mut words = Vec::new();
     split(&flags, &mut words);
     // The value of the last of the two spellings, as make reads them.
@@ -510,13 +499,11 @@ fn open_pipe(name: &[u8], fd: bool, write: bool) -> Option<fs::File> {
     const O_NONBLOCK: i32 = 0x4000;
     #[cfg(not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64")))]
     const O_NONBLOCK: i32 = 0o4000;
-    let mut path = Vec::with_capacity(14 + name.len());
-    if fd {
-        path.extend_from_slice(b"/proc/self/fd/");
-    }
-    path.extend_from_slice(name);
-    let path = Path::new(OsStr::from_bytes(&path));
-    let Ok(file) = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path) else {
+    let mut path = OsString::from(if fd { "/proc/self/fd/" } else { "" });
+    path.push(OsStr::from_bytes(name));
+    let Ok(file) =
+        fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(Path::new(path.as_os_str()))
+    else {
         return None;
     };
     // Only a pipe can be the jobserver: a stale variable must not make this write a file.
@@ -626,9 +613,9 @@ impl Compiler {
 fn target_var(name: &str, suffix: &str) -> Option<OsString> {
     let mut specific = String::from(name);
     specific.push_str(suffix);
-    match var(&specific) {
+    match env::var_os(&*specific) {
         Some(value) => Some(value),
-        None => var(name),
+        None => env::var_os(name),
     }
 }
 
@@ -684,16 +671,15 @@ fn archive(out_dir: &Path, units: usize) {
     let mut library = out_dir.to_path_buf();
     library.push("faultline_engine.lib");
     let _ = fs::remove_file(&library);
-    let mut argv = Vec::with_capacity(units + 3);
-    argv.push(OsString::from("lib.exe"));
-    argv.push(OsString::from("/nologo"));
+    let mut cmd = Command::new(OsStr::new("lib.exe"));
+    cmd.arg(OsStr::new("/nologo"));
     let mut out = OsString::from("/OUT:");
     out.push(library.as_os_str());
-    argv.push(out);
+    cmd.arg(out.as_os_str());
     for i in 0..units {
-        argv.push(numbered(out_dir, i, ".obj").into_os_string());
+        cmd.arg(numbered(out_dir, i, ".obj").as_os_str());
     }
-    match command(&argv).status() {
+    match cmd.status() {
         Ok(s) if s.success() => {}
         Ok(s) => fail("archiving the C++ engine failed (", &s, ""),
         Err(e) => fail("could not run the archiver for the C++ engine: ", &e, ""),
@@ -704,7 +690,7 @@ fn archive(out_dir: &Path, units: usize) {
 /// objects.
 fn cxx_stdlib(target: &str, out: &mut String) {
     // Set but not Unicode counts as unset, as with `env::var`.
-    if let Some(lib) = var("CXXSTDLIB") {
+    if let Some(lib) = env::var_os("CXXSTDLIB") {
         if let Some(lib) = lib.to_str() {
             if !lib.is_empty() {
                 push(out, "cargo:rustc-link-arg=-l", OsStr::new(lib), "\n");
