@@ -43,7 +43,7 @@ fn main() {
     src.push("src");
 
     // Found first, so that a missing compiler is the first thing the user reads.
-    let msvc = has(&target, "msvc");
+    let msvc = has(target.as_bytes(), "msvc");
     let mut compiler = Compiler::find(&suffix, msvc, &src);
 
     let mut sources = Vec::new();
@@ -123,7 +123,7 @@ fn main() {
     cxx_stdlib(&target, &mut out);
     // The proc macro is built without debug info, but std's would be copied in: 5.7 MB the
     // linker writes on every clean build (0.85 MB without), for a fifth of its time.
-    if has(&target, "-linux-") {
+    if has(target.as_bytes(), "-linux-") {
         out.push_str("cargo:rustc-link-arg=-Wl,--strip-debug\n");
     }
     // Cargo reruns a failed build script anyway, so these only matter after success.
@@ -151,8 +151,7 @@ fn say(message: &str, detail: &dyn Display, end: &str) {
 }
 
 /// `text` in `s`: `str::contains` would bring in the two-way searcher's generic code.
-fn has(s: &str, text: &str) -> bool {
-    let s = s.as_bytes();
+fn has(s: &[u8], text: &str) -> bool {
     let mut i = 0;
     while i < s.len() {
         if starts(&s[i..], text.as_bytes()) {
@@ -284,9 +283,12 @@ fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
 fn jobs() -> usize {
     let Some(value) = env::var_os("NUM_JOBS") else { return 1 };
     // Not Unicode, it has a byte that is no digit.
-    match decimal(value.to_string_lossy().as_bytes()) {
-        Some(jobs) if jobs > 0 => jobs,
-        _ => 1,
+    match value.to_str() {
+        Some(value) => match decimal(value.as_bytes()) {
+            Some(jobs) if jobs > 0 => jobs,
+            _ => 1,
+        },
+        None => 1,
     }
 }
 
@@ -536,16 +538,14 @@ struct Compiler {
 impl Compiler {
     fn find(suffix: &str, msvc: bool, include: &Path) -> Compiler {
         let mut argv = Vec::new();
-        if let Some(cxx) = target_var("CXX", suffix) {
-            split(&cxx, &mut argv);
-        }
+        target_words("CXX", suffix, &mut argv);
         if argv.is_empty() {
             argv.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
         }
         let mut wrapped = false;
         if let Some(stem) = Path::new(&argv[0]).file_stem() {
-            for wrapper in &WRAPPERS {
-                wrapped |= stem == *wrapper;
+            for i in 0..WRAPPERS.len() {
+                wrapped |= stem == WRAPPERS[i];
             }
         }
         let real = if wrapped && argv.len() > 1 { &argv[1..] } else { &argv[..1] };
@@ -561,20 +561,10 @@ impl Compiler {
             ),
         };
         // A probe that fails says nothing about the kind; the compile itself reports the fault.
-        let opt_level = opt_level(msvc, &String::from_utf8_lossy(&version));
-        // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and
-        // unwinding code would be a tenth of this compile. Nothing unwinds through the
-        // engine either, so it needs no unwind tables (1.5 % of the compile).
-        let engine: &[&str] = if msvc {
-            &["/nologo", "/c"]
-        } else {
-            &["-g0", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
-        };
-        for flag in opt_level {
-            argv.push(OsString::from(flag));
-        }
-        for flag in engine {
-            argv.push(OsString::from(flag));
+        // Searched as bytes: what is not UTF-8 cannot hide or make up an ASCII word.
+        let flags = flags(msvc, &version);
+        for i in 0..flags.len() {
+            argv.push(OsString::from(flags[i]));
         }
         if msvc {
             let mut arg = OsString::from("/I");
@@ -586,9 +576,7 @@ impl Compiler {
         }
         let object = argv.len();
         argv.push(OsString::new());
-        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
-            split(&cxxflags, &mut argv);
-        }
+        target_words("CXXFLAGS", suffix, &mut argv);
         argv.push(OsString::new());
         Compiler { argv, object }
     }
@@ -609,14 +597,19 @@ impl Compiler {
     }
 }
 
-/// `name_<target>` (dashes as underscores) when set, else `name`.
-fn target_var(name: &str, suffix: &str) -> Option<OsString> {
+/// The words of `name_<target>` (dashes as underscores) when set, else of `name`, if set,
+/// appended to `out`.
+fn target_words(name: &str, suffix: &str, out: &mut Vec<OsString>) {
     let mut specific = String::from(name);
     specific.push_str(suffix);
-    match env::var_os(&*specific) {
-        Some(value) => Some(value),
-        None => env::var_os(name),
-    }
+    let value = match env::var_os(&*specific) {
+        Some(value) => value,
+        None => match env::var_os(name) {
+            Some(value) => value,
+            None => return,
+        },
+    };
+    split(&value, out);
 }
 
 // A user pays for this compile on every clean build, and for the engine's speed in every
@@ -625,12 +618,25 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
 // times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
 // and the engine only 1.3 % more instructions (no change in cycles to measure); six more
 // cost it 3.3 % for 0.5 % more instructions (cycles the same).
-// The language standard comes first.
-fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
+// The language standard comes first, then the level, then the engine's own flags.
+// No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and unwinding
+// code would be a tenth of this compile. Nothing unwinds through the engine either, so it
+// needs no unwind tables (1.5 % of the compile).
+fn flags(msvc: bool, version: &[u8]) -> &'static [&'static str] {
     if msvc {
-        &["/std:c++17", "/Od"]
+        &["/std:c++17", "/Od", "/nologo", "/c"]
     } else if has(version, "clang") || !has(version, "Free Software Foundation") {
-        &["-std=c++17", "-O0"]
+        &[
+            "-std=c++17",
+            "-O0",
+            "-g0",
+            "-fno-exceptions",
+            "-fno-asynchronous-unwind-tables",
+            "-fPIC",
+            "-fvisibility=hidden",
+            "-c",
+            "-I",
+        ]
     } else {
         &[
             "-std=c++17",
@@ -645,6 +651,13 @@ fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
             "-fno-compare-elim",
             "-fno-lifetime-dse",
             "-fno-tree-copy-prop",
+            "-g0",
+            "-fno-exceptions",
+            "-fno-asynchronous-unwind-tables",
+            "-fPIC",
+            "-fvisibility=hidden",
+            "-c",
+            "-I",
         ]
     }
 }
@@ -698,6 +711,7 @@ fn cxx_stdlib(target: &str, out: &mut String) {
             return;
         }
     }
+    let target = target.as_bytes();
     if has(target, "msvc") {
         return;
     }
