@@ -131,10 +131,9 @@ fn main() {
     for source in &sources {
         push(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "\n");
     }
-    out.push_str("cargo:rerun-if-env-changed=CXX\n");
-    push(&mut out, "cargo:rerun-if-env-changed=CXX", OsStr::new(&suffix), "\n");
-    out.push_str("cargo:rerun-if-env-changed=CXXFLAGS\n");
-    push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS", OsStr::new(&suffix), "\n");
+    let suffix = OsStr::new(&suffix);
+    push(&mut out, "cargo:rerun-if-env-changed=CXX\ncargo:rerun-if-env-changed=CXX", suffix, "\n");
+    push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS\ncargo:rerun-if-env-changed=CXXFLAGS", suffix, "\n");
     out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
     print!("{out}");
 }
