@@ -281,7 +281,7 @@ fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
     let Some(value) = env::var_os("NUM_JOBS") else { return 1 };
-    // Not Unicode, it has a byte that is no digit.
+    // Not Unicode, it has a byte that is no digit: 1, as for any value that is no number.
     match value.to_str() {
         Some(value) => match decimal(value.as_bytes()) {
             Some(jobs) if jobs > 0 => jobs,
