@@ -28,10 +28,10 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 
 fn main() {
-    let Some(manifest_dir) = var("CARGO_MANIFEST_DIR") else { fail("CARGO_MANIFEST_DIR is not set", &"", "") };
-    let Some(out_dir) = var("OUT_DIR") else { fail("OUT_DIR is not set", &"", "") };
+    let Some(manifest_dir) = env::var_os("CARGO_MANIFEST_DIR") else { fail("CARGO_MANIFEST_DIR is not set", &"", "") };
+    let Some(out_dir) = env::var_os("OUT_DIR") else { fail("OUT_DIR is not set", &"", "") };
     let out_dir = PathBuf::from(out_dir);
-    let target = match var("TARGET") {
+    let target = match env::var_os("TARGET") {
         Some(t) => t.to_string_lossy().into_owned(),
         None => String::new(),
     };
@@ -43,12 +43,11 @@ fn main() {
     src.push("src");
 
     // Found first, so that a missing compiler is the first thing the user reads.
-    let msvc = has(&target, "msvc");
+    let msvc = has(target.as_bytes(), "msvc");
     let mut compiler = Compiler::find(&suffix, msvc, &src);
 
     let mut sources = Vec::new();
     collect_sources(&src, &mut sources);
-    sort(&mut sources);
     // One unit per free job slot, this script's own among them.
     let jobs = jobs();
     let mut wanted = if jobs < UNITS_MAX { jobs } else { UNITS_MAX };
@@ -68,8 +67,8 @@ fn main() {
             Err(e) => {
                 // The compiles already started hold the slots: they end (their output read,
                 // so that none blocks on a full pipe) before the slots go back.
-                for child in running {
-                    let _ = child.wait_with_output();
+                while !running.is_empty() {
+                    let _ = running.remove(0).wait_with_output();
                 }
                 slots.give_back();
                 fail(&quoted("could not run the C++ compiler `", argv, "`: "), &e, "")
@@ -77,10 +76,9 @@ fn main() {
         }
     }
     let mut failed = false;
-    let mut i = 0;
-    for child in running {
+    for i in 0..units {
         // The command is only needed to report it, so it is rebuilt then.
-        let output = match child.wait_with_output() {
+        let output = match running.remove(0).wait_with_output() {
             Ok(output) => output,
             Err(e) => {
                 let argv = compiler.unit(&out_dir, i, msvc);
@@ -101,7 +99,6 @@ fn main() {
             }
             say("the C++ compiler failed (", &output.status, &end);
         }
-        i += 1;
     }
     slots.give_back();
     if failed {
@@ -126,7 +123,7 @@ fn main() {
     cxx_stdlib(&target, &mut out);
     // The proc macro is built without debug info, but std's would be copied in: 5.7 MB the
     // linker writes on every clean build (0.85 MB without), for a fifth of its time.
-    if has(&target, "-linux-") {
+    if has(target.as_bytes(), "-linux-") {
         out.push_str("cargo:rustc-link-arg=-Wl,--strip-debug\n");
     }
     // Cargo reruns a failed build script anyway, so these only matter after success.
@@ -134,10 +131,9 @@ fn main() {
     for source in &sources {
         push(&mut out, "cargo:rerun-if-changed=", source.as_os_str(), "\n");
     }
-    out.push_str("cargo:rerun-if-env-changed=CXX\n");
-    push(&mut out, "cargo:rerun-if-env-changed=CXX", OsStr::new(&suffix), "\n");
-    out.push_str("cargo:rerun-if-env-changed=CXXFLAGS\n");
-    push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS", OsStr::new(&suffix), "\n");
+    let suffix = OsStr::new(&suffix);
+    push(&mut out, "cargo:rerun-if-env-changed=CXX\ncargo:rerun-if-env-changed=CXX", suffix, "\n");
+    push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS\ncargo:rerun-if-env-changed=CXXFLAGS", suffix, "\n");
     out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
     print!("{out}");
 }
@@ -153,13 +149,8 @@ fn say(message: &str, detail: &dyn Display, end: &str) {
     eprintln!("error: {message}{detail}{end}");
 }
 
-fn var(name: &str) -> Option<OsString> {
-    env::var_os(name)
-}
-
 /// `text` in `s`: `str::contains` would bring in the two-way searcher's generic code.
-fn has(s: &str, text: &str) -> bool {
-    let s = s.as_bytes();
+fn has(s: &[u8], text: &str) -> bool {
     let mut i = 0;
     while i < s.len() {
         if starts(&s[i..], text.as_bytes()) {
@@ -275,30 +266,28 @@ fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
             collect_sources(&path, out);
         } else if let Some(extension) = path.extension() {
             if extension == "cpp" {
-                out.push(path.into_os_string());
+                // Put in path order here: `slice::sort` is a lot of generic code, and there
+                // are a few dozen sources.
+                let mut at = out.len();
+                while at > 0 && Path::new(out[at - 1].as_os_str()) > path.as_path() {
+                    at -= 1;
+                }
+                out.insert(at, path.into_os_string());
             }
-        }
-    }
-}
-
-/// Path order; there are a few dozen sources, and `slice::sort` is a lot of generic code.
-fn sort(paths: &mut [OsString]) {
-    for i in 1..paths.len() {
-        let mut j = i;
-        while j > 0 && Path::new(paths[j - 1].as_os_str()) > Path::new(paths[j].as_os_str()) {
-            paths.swap(j - 1, j);
-            j -= 1;
         }
     }
 }
 
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
-    let Some(value) = var("NUM_JOBS") else { return 1 };
-    // Not Unicode, it has a byte that is no digit.
-    match decimal(value.to_string_lossy().as_bytes()) {
-        Some(jobs) if jobs > 0 => jobs,
-        _ => 1,
+    let Some(value) = env::var_os("NUM_JOBS") else { return 1 };
+    // Not Unicode, it has a byte that is no digit: 1, as for any value that is no number.
+    match value.to_str() {
+        Some(value) => match decimal(value.as_bytes()) {
+            Some(jobs) if jobs > 0 => jobs,
+            _ => 1,
+        },
+        None => 1,
     }
 }
 
@@ -430,7 +419,8 @@ impl Slots {
     fn give_back(&mut self) {
         if let Some(pipe) = &mut self.pipe {
             use std::io::Write;
-            let _ = pipe.write_all(&self.taken[..self.count]);
+            // At most eight bytes: a pipe takes them in one write or none.
+            let _ = pipe.write(&self.taken[..self.count]);
         }
         self.count = 0;
     }
@@ -462,7 +452,7 @@ const SLOT_TRIES: usize = 20;
 // end to give them back to.
 fn jobserver(taken: &mut [u8], count: &mut usize) -> Option<fs::File> {
     use std::os::unix::ffi::OsStrExt;
-    let Some(flags) = var("CARGO_MAKEFLAGS") else { return None };
+    let Some(flags) = env::var_os("CARGO_MAKEFLAGS") else { return None };
     let mut words = Vec::new();
     split(&flags, &mut words);
     // The value of the last of the two spellings, as make reads them.
@@ -510,13 +500,11 @@ fn open_pipe(name: &[u8], fd: bool, write: bool) -> Option<fs::File> {
     const O_NONBLOCK: i32 = 0x4000;
     #[cfg(not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64")))]
     const O_NONBLOCK: i32 = 0o4000;
-    let mut path = Vec::with_capacity(14 + name.len());
-    if fd {
-        path.extend_from_slice(b"/proc/self/fd/");
-    }
-    path.extend_from_slice(name);
-    let path = Path::new(OsStr::from_bytes(&path));
-    let Ok(file) = fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(path) else {
+    let mut path = OsString::from(if fd { "/proc/self/fd/" } else { "" });
+    path.push(OsStr::from_bytes(name));
+    let Ok(file) =
+        fs::OpenOptions::new().read(!write).write(write).custom_flags(O_NONBLOCK).open(Path::new(path.as_os_str()))
+    else {
         return None;
     };
     // Only a pipe can be the jobserver: a stale variable must not make this write a file.
@@ -549,16 +537,14 @@ struct Compiler {
 impl Compiler {
     fn find(suffix: &str, msvc: bool, include: &Path) -> Compiler {
         let mut argv = Vec::new();
-        if let Some(cxx) = target_var("CXX", suffix) {
-            split(&cxx, &mut argv);
-        }
+        target_words("CXX", suffix, &mut argv);
         if argv.is_empty() {
             argv.push(OsString::from(if msvc { "cl.exe" } else { "c++" }));
         }
         let mut wrapped = false;
         if let Some(stem) = Path::new(&argv[0]).file_stem() {
-            for wrapper in &WRAPPERS {
-                wrapped |= stem == *wrapper;
+            for i in 0..WRAPPERS.len() {
+                wrapped |= stem == WRAPPERS[i];
             }
         }
         let real = if wrapped && argv.len() > 1 { &argv[1..] } else { &argv[..1] };
@@ -574,20 +560,10 @@ impl Compiler {
             ),
         };
         // A probe that fails says nothing about the kind; the compile itself reports the fault.
-        let opt_level = opt_level(msvc, &String::from_utf8_lossy(&version));
-        // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and
-        // unwinding code would be a tenth of this compile. Nothing unwinds through the
-        // engine either, so it needs no unwind tables (1.5 % of the compile).
-        let engine: &[&str] = if msvc {
-            &["/nologo", "/c"]
-        } else {
-            &["-g0", "-fno-exceptions", "-fno-asynchronous-unwind-tables", "-fPIC", "-fvisibility=hidden", "-c", "-I"]
-        };
-        for flag in opt_level {
-            argv.push(OsString::from(flag));
-        }
-        for flag in engine {
-            argv.push(OsString::from(flag));
+        // Searched as bytes: what is not UTF-8 cannot hide or make up an ASCII word.
+        let flags = flags(msvc, &version);
+        for i in 0..flags.len() {
+            argv.push(OsString::from(flags[i]));
         }
         if msvc {
             let mut arg = OsString::from("/I");
@@ -599,9 +575,7 @@ impl Compiler {
         }
         let object = argv.len();
         argv.push(OsString::new());
-        if let Some(cxxflags) = target_var("CXXFLAGS", suffix) {
-            split(&cxxflags, &mut argv);
-        }
+        target_words("CXXFLAGS", suffix, &mut argv);
         argv.push(OsString::new());
         Compiler { argv, object }
     }
@@ -622,14 +596,19 @@ impl Compiler {
     }
 }
 
-/// `name_<target>` (dashes as underscores) when set, else `name`.
-fn target_var(name: &str, suffix: &str) -> Option<OsString> {
+/// The words of `name_<target>` (dashes as underscores) when set, else of `name`, if set,
+/// appended to `out`.
+fn target_words(name: &str, suffix: &str, out: &mut Vec<OsString>) {
     let mut specific = String::from(name);
     specific.push_str(suffix);
-    match var(&specific) {
-        Some(value) => Some(value),
-        None => var(name),
-    }
+    let value = match env::var_os(&*specific) {
+        Some(value) => value,
+        None => match env::var_os(name) {
+            Some(value) => value,
+            None => return,
+        },
+    };
+    split(&value, out);
 }
 
 // A user pays for this compile on every clean build, and for the engine's speed in every
@@ -638,12 +617,25 @@ fn target_var(name: &str, suffix: &str) -> Option<OsString> {
 // times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
 // and the engine only 1.3 % more instructions (no change in cycles to measure); six more
 // cost it 3.3 % for 0.5 % more instructions (cycles the same).
-// The language standard comes first.
-fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
+// The language standard comes first, then the level, then the engine's own flags.
+// No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and unwinding
+// code would be a tenth of this compile. Nothing unwinds through the engine either, so it
+// needs no unwind tables (1.5 % of the compile).
+fn flags(msvc: bool, version: &[u8]) -> &'static [&'static str] {
     if msvc {
-        &["/std:c++17", "/Od"]
+        &["/std:c++17", "/Od", "/nologo", "/c"]
     } else if has(version, "clang") || !has(version, "Free Software Foundation") {
-        &["-std=c++17", "-O0"]
+        &[
+            "-std=c++17",
+            "-O0",
+            "-g0",
+            "-fno-exceptions",
+            "-fno-asynchronous-unwind-tables",
+            "-fPIC",
+            "-fvisibility=hidden",
+            "-c",
+            "-I",
+        ]
     } else {
         &[
             "-std=c++17",
@@ -658,6 +650,13 @@ fn opt_level(msvc: bool, version: &str) -> &'static [&'static str] {
             "-fno-compare-elim",
             "-fno-lifetime-dse",
             "-fno-tree-copy-prop",
+            "-g0",
+            "-fno-exceptions",
+            "-fno-asynchronous-unwind-tables",
+            "-fPIC",
+            "-fvisibility=hidden",
+            "-c",
+            "-I",
         ]
     }
 }
@@ -684,16 +683,15 @@ fn archive(out_dir: &Path, units: usize) {
     let mut library = out_dir.to_path_buf();
     library.push("faultline_engine.lib");
     let _ = fs::remove_file(&library);
-    let mut argv = Vec::with_capacity(units + 3);
-    argv.push(OsString::from("lib.exe"));
-    argv.push(OsString::from("/nologo"));
+    let mut cmd = Command::new(OsStr::new("lib.exe"));
+    cmd.arg(OsStr::new("/nologo"));
     let mut out = OsString::from("/OUT:");
     out.push(library.as_os_str());
-    argv.push(out);
+    cmd.arg(out.as_os_str());
     for i in 0..units {
-        argv.push(numbered(out_dir, i, ".obj").into_os_string());
+        cmd.arg(numbered(out_dir, i, ".obj").as_os_str());
     }
-    match command(&argv).status() {
+    match cmd.status() {
         Ok(s) if s.success() => {}
         Ok(s) => fail("archiving the C++ engine failed (", &s, ""),
         Err(e) => fail("could not run the archiver for the C++ engine: ", &e, ""),
@@ -704,7 +702,7 @@ fn archive(out_dir: &Path, units: usize) {
 /// objects.
 fn cxx_stdlib(target: &str, out: &mut String) {
     // Set but not Unicode counts as unset, as with `env::var`.
-    if let Some(lib) = var("CXXSTDLIB") {
+    if let Some(lib) = env::var_os("CXXSTDLIB") {
         if let Some(lib) = lib.to_str() {
             if !lib.is_empty() {
                 push(out, "cargo:rustc-link-arg=-l", OsStr::new(lib), "\n");
@@ -712,6 +710,7 @@ fn cxx_stdlib(target: &str, out: &mut String) {
             return;
         }
     }
+    let target = target.as_bytes();
     if has(target, "msvc") {
         return;
     }
