@@ -23,7 +23,7 @@ struct Op {
     char ch;              // OPEN: the opening delimiter (0 for the whole template)
     bool joint;           // the whole template's OPEN: two holes may share a name, so none moves its tokens
     std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN, RUN: trees directly inside
-    std::uint32_t holes;  // HOLE: where in its call's list it was last
+    std::uint32_t holes;  // HOLE: where in its call's list it was last found
     std::uint32_t next;   // OPEN: its first hole directly inside; HOLE: the next one beside it (0: none)
     const char* text;     // IDENT, LITERAL, HOLE: into the template text
     const char* seen;     // HOLE: the name it was found by last
@@ -242,7 +242,8 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
                 break;
             }
             case OP_HOLE: {
-                const Hole& h = find_hole(holes, o);
+                // Found by `group_size` above, which left its place in the list.
+                const Hole& h = holes.begin()[o.holes];
                 // Spent tokens are not const: the caller gave them up (Hole's rvalue forms).
                 void* tokens = const_cast<void*>(h.tokens);
                 if (h.kind == 0 || (h.kind == 2 && ops[0].joint))
