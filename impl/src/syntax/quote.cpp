@@ -183,12 +183,8 @@ Op* lexed(const char* tmpl, Ops& scratch) {
 }
 
 const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
-    // A template's holes come in the same order at every call, so the search starts at the
-    // place found last time; the names are string literals, so most often the same one.
     const Hole* list = holes.begin();
-    auto n = static_cast<std::uint32_t>(holes.size());
-    for (std::uint32_t k = 0; k < n; ++k) {
-        std::uint32_t i = (o.holes + k) % n;
+    for (std::uint32_t i = 0; i < holes.size(); ++i) {
         const Hole& h = list[i];
         if (h.name == o.seen || (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0)) {
             o.holes = i;
@@ -204,8 +200,12 @@ const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
 std::size_t group_size(Op* ops, std::size_t at, std::initializer_list<Hole> holes) {
     std::size_t n = ops[at].len;
     for (std::uint32_t i = ops[at].next; i != 0; i = ops[i].next) {
-        const Hole& h = find_hole(holes, ops[i]);
-        n += h.kind & 1 ? 1 : static_cast<const TokenStream*>(h.tokens)->size();
+        // A template's holes come in the same order at every call, and their names are
+        // string literals: most often the hole is where it was found last, by the same name.
+        Op& o = ops[i];
+        const Hole* h = o.holes < holes.size() && holes.begin()[o.holes].name == o.seen ? holes.begin() + o.holes
+                                                                                        : &find_hole(holes, o);
+        n += h->kind & 1 ? 1 : static_cast<const TokenStream*>(h->tokens)->size();
     }
     return n;
 }
