@@ -242,8 +242,8 @@ TEST(TokenDeep, DroppingAStreamKeepsSharedGroupsAlive) {
     EXPECT_EQ(to_text(kept), "[{ a (b [c]) }]");
 }
 
-// Copies and assignments of every kind of tree, with text inline and on the heap: each is
-// equal to its source field by field, owns what it holds, and outlives the source.
+// Copies, assignments and moves of every kind of tree, with text inline and on the heap:
+// each is equal to its source field by field, owns what it holds, and outlives the source.
 TEST(TokenCopy, CopiesAndAssignmentsOwnWhatTheyHold) {
     const std::string LONG = "a_name_longer_than_any_inline_text";
     std::vector<TokenTree> sources = {
@@ -281,6 +281,11 @@ TEST(TokenCopy, CopiesAndAssignmentsOwnWhatTheyHold) {
         const TokenTree& itself = assigned;
         assigned = itself;
         EXPECT_EQ(to_text(assigned), printed);
+        // A move takes what the tree owns and leaves it without text or contents.
+        TokenTree moved(faultline::move(copy));
+        expect_same(moved, source);
+        EXPECT_TRUE(copy.text.empty());
+        EXPECT_EQ(copy.inner, nullptr);
     }
 }
 

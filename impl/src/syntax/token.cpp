@@ -16,7 +16,12 @@ TokenTree::TokenTree(const TokenTree& other) {
         new (&text) Str(other.text);
     if (other.inner) new (&inner) Rc<const TokenStream>(other.inner);
 }
-TokenTree::TokenTree(TokenTree&& other) noexcept = default;
+TokenTree::TokenTree(TokenTree&& other) noexcept {
+    // As bytes too; the other keeps its plain fields, as a member-wise move leaves them.
+    std::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
+    new (&other.text) Str();
+    new (&other.inner) Rc<const TokenStream>();
+}
 TokenTree& TokenTree::operator=(const TokenTree& other) {
     // Through the copy above, swapped in as bytes (a tree holds no pointer into itself):
     // the copy is made before this tree lets go of anything, since `other` may lie in it.
