@@ -28,17 +28,6 @@ bool starts_expression(const TokenTree* next) {
     return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
 }
 
-Vec<Str> split_at_dots(const Str& text) {
-    Vec<Str> pieces(1);
-    for (char c : text) {
-        if (c == '.')
-            pieces.emplace_back();
-        else
-            pieces.back() += c;
-    }
-    return pieces;
-}
-
 bool positional_index(const Str& piece, std::uint32_t& index) {
     if (piece.empty()) return false;
     Result<std::uint32_t> parsed = syntax::parse_unsuffixed_u32(make_literal(piece));
@@ -50,9 +39,12 @@ bool positional_index(const Str& piece, std::uint32_t& index) {
 // `.0.1` reaches us as `.` and the float `0.1`: two indices make `_0.1`. Any other float
 // (`.1e5`, `.1.5f32`) is left, dot and all, for the compiler to judge.
 bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, TokenStream& out, Str& member) {
-    Vec<Str> pieces = split_at_dots(literal.text);
+    const Str& text = literal.text;
+    std::size_t dot = text.find('.');
     std::uint32_t first = 0, second = 0;
-    if (pieces.size() != 2 || !positional_index(pieces[0], first) || !positional_index(pieces[1], second)) return false;
+    if (dot == Str::npos || text.find('.', dot + 1) != Str::npos || !positional_index(text.substr(0, dot), first) ||
+        !positional_index(text.substr(dot + 1), second))
+        return false;
     input.advance_to(ahead);
     member = decimal(first);
     out.push(positional_binding(first, literal.span));

@@ -141,12 +141,7 @@ Opt<TokenTree> take_ident(StrView& cursor, Span span) {
 }
 
 void expand_shorthand(Display& display, const Vec<Field>& fields) {
-    FmtArguments explicit_args;
-    {
-        TokenBuffer buffer(display.arguments);
-        Parser input(buffer.begin());
-        explicit_args = explicit_named_args(input);
-    }
+    FmtArguments explicit_args = explicit_named_args(display.arguments);
     FlatSet<Str>& explicit_set = explicit_args.explicit_names;
 
     // Key and position; with a repeated name the first field's position sorts first.

@@ -29,6 +29,8 @@ struct FmtArguments {
 };
 
 FmtArguments explicit_named_args(Parser& input);
+// The same for a whole argument list.
+FmtArguments explicit_named_args(const TokenStream& arguments);
 // Its two ways: the scanner, which fails on an expression it does not know, and the
 // fallback. The forms returning a `Result` are inline, for the tests.
 bool scanned_named_args_into(Parser& input, FmtArguments& args, SyntaxError& err);

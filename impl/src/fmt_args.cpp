@@ -59,4 +59,17 @@ FmtArguments explicit_named_args(Parser& input) {
     return args;
 }
 
+FmtArguments explicit_named_args(const TokenStream& arguments) {
+    // A name needs a `=` outside the list's groups (the parser looks through invisible
+    // ones): without one there is nothing to find, and no buffer is built to scan.
+    for (const TokenTree& tree : arguments.trees) {
+        if (tree.is_punct('=') || (tree.is_group() && tree.delim == Delimiter::None)) {
+            TokenBuffer buffer(arguments);
+            Parser input(buffer.begin());
+            return explicit_named_args(input);
+        }
+    }
+    return {};
+}
+
 }  // namespace faultline

@@ -26,6 +26,11 @@ TEST_P(FmtArgsExplicit, FindsTopLevelNamesAndConsumesAll) {
     EXPECT_TRUE(input.is_empty());
 }
 
+// The form for a whole list, which skips the scan where no `=` stands outside a group.
+TEST_P(FmtArgsExplicit, AWholeListGivesTheSameNames) {
+    EXPECT_EQ(explicit_named_args(testkit::tokens(GetParam().arguments)).explicit_names, GetParam().names);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scan, FmtArgsExplicit,
     ::testing::Values(NamesCase{", a = 1, b = f(x)", {"a", "b"}}, NamesCase{", x == y, z", {}},
@@ -75,6 +80,29 @@ TEST(FmtArgsStrategies, HeadSeenThroughInvisibleGroup) {
     Parser input(buffer.begin());
     EXPECT_EQ(explicit_named_args(input).explicit_names, (Names{"a"}));
     EXPECT_TRUE(input.is_empty());
+}
+
+// A `=` that only an invisible group holds still counts for the whole list's form.
+TEST(FmtArgsStrategies, AWholeListLooksThroughInvisibleGroups) {
+    struct Case {
+        const char* before;
+        const char* inside;
+        const char* after;
+        Names names;
+    };
+    const Case CASES[] = {
+        {",", "a =", "1", {"a"}},          {",", "a", "= 1, b == 2", {"a"}}, {", x y", "q, b = 1", "", {}},
+        {", f(x)", "y", ", c = 2", {"c"}}, {", f(x)", "y", ", c", {}},
+    };
+    for (const Case& c : CASES) {
+        TokenStream stream = testkit::tokens(c.before);
+        stream.push(make_group(Delimiter::None, testkit::tokens(c.inside)));
+        stream.append(testkit::tokens(c.after));
+        EXPECT_EQ(explicit_named_args(stream).explicit_names, c.names) << c.before << " " << c.inside;
+        TokenBuffer buffer(stream);
+        Parser input(buffer.begin());
+        EXPECT_EQ(explicit_named_args(input).explicit_names, c.names) << c.before << " " << c.inside;
+    }
 }
 
 TEST(FmtArgsStrategies, InvisibleGroupIsOneTokenTreeToTheFallback) {

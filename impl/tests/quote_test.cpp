@@ -65,6 +65,47 @@ TEST(QuoteHoles, HoleTokensKeepTheirSpansAndTemplateTokensTakeTheGivenOne) {
     EXPECT_EQ(out.trees[2].span, 8u);
 }
 
+// Template tokens of every kind, short and long words among them, each with its kind, text,
+// spacing and the span of the call, filled in twice from the one literal with other spans.
+TEST(QuoteTemplates, EveryTokenKeepsItsKindTextSpacingAndTheCallsSpan) {
+    static const char* const TMPL = "a::automatically_derived => \"s\" \"a longer string text\" 42 'b x+=y";
+    struct Expected {
+        TokenKind kind;
+        const char* text;  // punctuation: its character
+        Spacing spacing;
+    };
+    const Expected EXPECTED[] = {
+        {TokenKind::Ident, "a", Spacing::Alone},       {TokenKind::Punct, ":", Spacing::Joint},
+        {TokenKind::Punct, ":", Spacing::Alone},       {TokenKind::Ident, "automatically_derived", Spacing::Alone},
+        {TokenKind::Punct, "=", Spacing::Joint},       {TokenKind::Punct, ">", Spacing::Alone},
+        {TokenKind::Literal, "\"s\"", Spacing::Alone}, {TokenKind::Literal, "\"a longer string text\"", Spacing::Alone},
+        {TokenKind::Literal, "42", Spacing::Alone},    {TokenKind::Punct, "'", Spacing::Joint},
+        {TokenKind::Ident, "b", Spacing::Alone},       {TokenKind::Ident, "x", Spacing::Alone},
+        {TokenKind::Punct, "+", Spacing::Joint},       {TokenKind::Punct, "=", Spacing::Alone},
+        {TokenKind::Ident, "y", Spacing::Alone},
+    };
+    for (Span span : {Span{5}, CALL_SITE, Span{9}}) {
+        TokenStream out = quote(TMPL, {}, span);
+        ASSERT_EQ(out.size(), sizeof(EXPECTED) / sizeof(EXPECTED[0]));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const TokenTree& t = out.trees[i];
+            const Expected& e = EXPECTED[i];
+            EXPECT_EQ(t.kind, e.kind) << i;
+            EXPECT_EQ(t.span, span) << i;
+            if (e.kind == TokenKind::Punct) {
+                EXPECT_EQ(t.ch, e.text[0]) << i;
+                EXPECT_EQ(t.spacing, e.spacing) << i;
+            } else {
+                EXPECT_EQ(std::string(t.text), e.text) << i;
+            }
+        }
+        // A copy owns its own text: the long word survives the tree it came from.
+        TokenTree word = out.trees[3];
+        out = TokenStream{};
+        EXPECT_EQ(std::string(word.text), "automatically_derived");
+    }
+}
+
 // One template (one literal, read once) filled from calls that list its holes in other
 // orders, under names from other literals, and with trees in place of streams.
 TEST(QuoteHoles, TheSameTemplateFromCallsThatListItsHolesDifferently) {

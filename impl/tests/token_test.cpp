@@ -242,5 +242,61 @@ TEST(TokenDeep, DroppingAStreamKeepsSharedGroupsAlive) {
     EXPECT_EQ(to_text(kept), "[{ a (b [c]) }]");
 }
 
+// Copies, assignments and moves of every kind of tree, with text inline and on the heap:
+// each is equal to its source field by field, owns what it holds, and outlives the source.
+TEST(TokenCopy, CopiesAndAssignmentsOwnWhatTheyHold) {
+    const std::string LONG = "a_name_longer_than_any_inline_text";
+    std::vector<TokenTree> sources = {
+        make_ident("x", 3),
+        make_ident(Str(LONG.c_str()), 4, true),
+        make_punct('+', Spacing::Joint, 5),
+        make_literal(Str("\"a literal text well past the inline room\""), 6),
+        make_literal("1u8", 7),
+        make_group(Delimiter::Bracket, tokens("a (b) c"), 8, 9, 10),
+    };
+    auto expect_same = [](const TokenTree& a, const TokenTree& b) {
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.raw, b.raw);
+        EXPECT_EQ(a.spacing, b.spacing);
+        EXPECT_EQ(a.ch, b.ch);
+        EXPECT_EQ(a.delim, b.delim);
+        EXPECT_EQ(a.span, b.span);
+        EXPECT_EQ(a.open, b.open);
+        EXPECT_EQ(a.close, b.close);
+        EXPECT_EQ(std::string(a.text), std::string(b.text));
+        EXPECT_EQ(to_text(a), to_text(b));
+    };
+    for (const TokenTree& source : sources) {
+        std::string printed = to_text(source);
+        TokenTree* original = new TokenTree(source);
+        TokenTree copy(*original);
+        TokenTree assigned = make_ident(Str(LONG.c_str()));
+        assigned = *original;
+        expect_same(copy, source);
+        expect_same(assigned, source);
+        EXPECT_NE(copy.text.data(), original->text.data());
+        delete original;
+        EXPECT_EQ(to_text(copy), printed);
+        EXPECT_EQ(to_text(assigned), printed);
+        const TokenTree& itself = assigned;
+        assigned = itself;
+        EXPECT_EQ(to_text(assigned), printed);
+        // A move takes what the tree owns and leaves it without text or contents.
+        TokenTree moved(faultline::move(copy));
+        expect_same(moved, source);
+        EXPECT_TRUE(copy.text.empty());
+        EXPECT_EQ(copy.inner, nullptr);
+    }
+}
+
+// A tree given a tree that lies inside its own contents takes it up before letting go.
+TEST(TokenCopy, AssigningATreeFromItsOwnContents) {
+    TokenTree tree = make_group(Delimiter::Parenthesis, tokens("[a_name_longer_than_any_inline_text b] c"));
+    tree = tree.stream().trees[0];
+    EXPECT_EQ(to_text(tree), "[a_name_longer_than_any_inline_text b]");
+    tree = tree.stream().trees[0];
+    EXPECT_EQ(to_text(tree), "a_name_longer_than_any_inline_text");
+}
+
 }  // namespace
 }  // namespace faultline

@@ -14,20 +14,24 @@ bool is_punct_char(char c) { return c != 0 && std::strchr("+-*/%^!&|=<>@.,;:#$?~
 
 // A template read once into a flat list: the whole template is one OPEN ... CLOSE pair,
 // and each group another, so filling one in walks the list and never rereads the text.
-enum OpKind : std::uint8_t { OP_IDENT, OP_LITERAL, OP_PUNCT, OP_OPEN, OP_CLOSE, OP_HOLE };
+// A RUN is followed by the bytes of its trees (TREE_OPS entries each): tokens that own
+// nothing, which filling in copies at once.
+enum OpKind : std::uint8_t { OP_IDENT, OP_LITERAL, OP_RUN, OP_OPEN, OP_CLOSE, OP_HOLE };
 
 struct Op {
     OpKind kind;
-    char ch;              // PUNCT: the character; OPEN: the opening delimiter (0 for the whole template)
-    bool joint;           // PUNCT; the whole template's OPEN: two holes may share a name, so none moves its tokens
-    std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN: trees written directly inside
-    std::uint32_t holes;  // HOLE: where in its call's list it was last
+    char ch;              // OPEN: the opening delimiter (0 for the whole template)
+    bool joint;           // the whole template's OPEN: two holes may share a name, so none moves its tokens
+    std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN, RUN: trees directly inside
+    std::uint32_t holes;  // HOLE: where in its call's list it was last found
     std::uint32_t next;   // OPEN: its first hole directly inside; HOLE: the next one beside it (0: none)
     const char* text;     // IDENT, LITERAL, HOLE: into the template text
     const char* seen;     // HOLE: the name it was found by last
 };
 
 constexpr int MAX_NESTING = 64;
+constexpr std::size_t TREE_OPS = sizeof(TokenTree) / sizeof(Op);
+static_assert(TREE_OPS * sizeof(Op) == sizeof(TokenTree) && alignof(Op) >= alignof(TokenTree), "trees kept as ops");
 
 Op op(OpKind kind, const char* text = nullptr, std::uint32_t len = 0) {
     return Op{kind, 0, false, len, 0, 0, text, nullptr};
@@ -38,23 +42,37 @@ struct Ops {
     Op* data = nullptr;
     std::size_t size = 0;
     std::size_t capacity = 0;
+    std::size_t run = 0;  // the last RUN (0, the template's OPEN, for none)
 
     Ops() = default;
     Ops(const Ops&) = delete;
     Ops& operator=(const Ops&) = delete;
     ~Ops() { std::free(data); }
     Op& operator[](std::size_t i) { return data[i]; }
-    void push_back(const Op& o) {
-        if (size == capacity) {
-            std::size_t n = capacity ? 2 * capacity : 64;
-            void* fresh = std::realloc(data, n * sizeof(Op));
+    void push_back(const Op& o) { *grow(1) = o; }
+    // Room for `n` more at the end.
+    Op* grow(std::size_t n) {
+        if (size + n > capacity) {
+            std::size_t more = capacity ? 2 * capacity : 64;
+            void* fresh = std::realloc(data, more * sizeof(Op));
             if (!fresh) out_of_memory();
             data = static_cast<Op*>(fresh);
-            capacity = n;
+            capacity = more;
         }
-        data[size++] = o;
+        size += n;
+        return data + size - n;
     }
 };
+
+// A blank tree at the end of the run just before, or of a new run.
+TokenTree* run_slot(Ops& ops) {
+    if (ops.run == 0 || ops.run + 1 + ops[ops.run].len * TREE_OPS != ops.size) {
+        ops.run = ops.size;
+        *ops.grow(1) = op(OP_RUN);
+    }
+    ++ops[ops.run].len;
+    return new (ops.grow(TREE_OPS)) TokenTree();
+}
 
 void lex(const char* p, Ops& ops) {
     std::size_t open[MAX_NESTING];  // index of each open group's OPEN
@@ -91,19 +109,25 @@ void lex(const char* p, Ops& ops) {
             continue;
         }
         ++parent.len;
-        if (is_ascii_ident_start(c)) {
+        if (is_ascii_ident_start(c) || is_digit(c) || c == '"') {
             const char* s = p;
-            while (is_ascii_ident_continue(*p)) ++p;
-            ops.push_back(op(OP_IDENT, s, static_cast<std::uint32_t>(p - s)));
-        } else if (is_digit(c)) {
-            const char* s = p;
-            while (is_ascii_ident_continue(*p)) ++p;
-            ops.push_back(op(OP_LITERAL, s, static_cast<std::uint32_t>(p - s)));
-        } else if (c == '"') {
-            const char* s = p++;
-            while (*p && *p != '"') p += (*p == '\\' && p[1]) ? 2 : 1;
-            if (*p) ++p;
-            ops.push_back(op(OP_LITERAL, s, static_cast<std::uint32_t>(p - s)));
+            if (c != '"') {
+                while (is_ascii_ident_continue(*p)) ++p;
+            } else {
+                for (++p; *p && *p != '"';) p += (*p == '\\' && p[1]) ? 2 : 1;
+                if (*p) ++p;
+            }
+            bool ident = is_ascii_ident_start(c);
+            auto len = static_cast<std::uint32_t>(p - s);
+            if (len > Str::INLINE) {
+                ops.push_back(op(ident ? OP_IDENT : OP_LITERAL, s, len));
+            } else {
+                // Text this short is kept inline: the tree owns nothing.
+                TokenTree* t = run_slot(ops);
+                t->kind = ident ? TokenKind::Ident : TokenKind::Literal;
+                t->valid = true;             // ASCII identifier characters, never raw: the output check can skip it
+                new (&t->text) Str(s, len);  // over the blank text, which owns nothing
+            }
         } else if (c == '(' || c == '{' || c == '[') {
             ++p;
             if (++depth == MAX_NESTING) internal_error("internal error: template nested too deeply");
@@ -114,14 +138,14 @@ void lex(const char* p, Ops& ops) {
             ops.push_back(o);
         } else if (is_punct_char(c)) {
             ++p;
-            Op o = op(OP_PUNCT);
-            o.ch = c;
+            TokenTree* t = run_slot(ops);  // a blank tree is punctuation
+            t->ch = c;
             // Joint when the next character continues the operator, or for the `'` of a lifetime.
             // A `$` that opens a hole is not an operator character.
-            o.joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ascii_ident_start(p[1])));
-            ops.push_back(o);
+            bool joint = c == '\'' || (is_punct_char(*p) && !(*p == '$' && is_ascii_ident_start(p[1])));
+            t->spacing = joint ? Spacing::Joint : Spacing::Alone;
         } else {
-            internal_error(Str("internal error: bad template character ") + c);
+            internal_error("internal error: bad template character");
         }
     }
 }
@@ -159,34 +183,29 @@ Op* lexed(const char* tmpl, Ops& scratch) {
 }
 
 const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
-    // A template's holes come in the same order at every call, so the place found last
-    // time is tried first; the names are string literals, so most often the same one.
     const Hole* list = holes.begin();
-    if (o.holes < holes.size()) {
-        const Hole& h = list[o.holes];
-        if (h.name == o.seen || (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0)) {
-            o.seen = h.name;
-            return h;
-        }
-    }
     for (std::uint32_t i = 0; i < holes.size(); ++i) {
         const Hole& h = list[i];
-        if (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0) {
+        if (h.name == o.seen || (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0)) {
             o.holes = i;
             o.seen = h.name;
             return h;
         }
     }
     // Templates are the engine's own text: a missing hole is a bug in the engine.
-    internal_error("internal error: template hole $" + Str(o.text, o.len) + " is not filled");
+    internal_error("internal error: a template hole is not filled");
 }
 
 // The trees the group opened at `ops[at]` holds directly, holes' contents counted.
 std::size_t group_size(Op* ops, std::size_t at, std::initializer_list<Hole> holes) {
     std::size_t n = ops[at].len;
     for (std::uint32_t i = ops[at].next; i != 0; i = ops[i].next) {
-        const Hole& h = find_hole(holes, ops[i]);
-        n += h.kind & 1 ? 1 : static_cast<const TokenStream*>(h.tokens)->size();
+        // A template's holes come in the same order at every call, and their names are
+        // string literals: most often the hole is where it was found last, by the same name.
+        Op& o = ops[i];
+        const Hole* h = o.holes < holes.size() && holes.begin()[o.holes].name == o.seen ? holes.begin() + o.holes
+                                                                                        : &find_hole(holes, o);
+        n += h->kind & 1 ? 1 : static_cast<const TokenStream*>(h->tokens)->size();
     }
     return n;
 }
@@ -215,16 +234,16 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
                 t.span = span;
                 break;
             }
-            case OP_PUNCT: {
-                TokenTree& t = out.trees.emplace_back();
-                t.kind = TokenKind::Punct;
-                t.ch = o.ch;
-                t.spacing = o.joint ? Spacing::Joint : Spacing::Alone;
-                t.span = span;
+            case OP_RUN: {
+                TokenTree* run = out.trees.append_bytes(&ops[i], o.len);
+                i += o.len * TREE_OPS;
+                if (span != CALL_SITE)
+                    for (std::uint32_t k = 0; k < o.len; ++k) run[k].span = span;
                 break;
             }
             case OP_HOLE: {
-                const Hole& h = find_hole(holes, o);
+                // Found by `group_size` above, which left its place in the list.
+                const Hole& h = holes.begin()[o.holes];
                 // Spent tokens are not const: the caller gave them up (Hole's rvalue forms).
                 void* tokens = const_cast<void*>(h.tokens);
                 if (h.kind == 0 || (h.kind == 2 && ops[0].joint))
@@ -236,13 +255,14 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
                 break;
             }
             case OP_OPEN: {
-                TokenStream inner;
-                i = fill(ops, i - 1, inner, holes, span);
+                // Filled in where it stays: no stream moved into the box and dropped.
+                Rc<TokenStream> inner = make_rc<TokenStream>();
+                i = fill(ops, i - 1, *inner, holes, span);
                 TokenTree& t = out.trees.emplace_back();
                 t.kind = TokenKind::Group;
                 t.delim = delimiter(o.ch);
                 t.span = t.open = t.close = span;
-                t.inner = make_rc<const TokenStream>(faultline::move(inner));
+                t.inner = faultline::move(inner);
                 break;
             }
         }

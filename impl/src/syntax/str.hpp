@@ -61,6 +61,8 @@ class Str {
    public:
     using relocatable = void;  // syntax/core.hpp; see `heap_`
     static constexpr std::size_t npos = std::size_t(-1);
+    // Text up to this long is kept inline: such a string owns nothing.
+    static constexpr std::size_t INLINE = 15;
 
     Str() noexcept { inline_[0] = 0; }
     Str(const char* text) { init(text, std::strlen(text)); }
@@ -141,7 +143,6 @@ class Str {
     char* ptr() { return heap_ ? heap_ : inline_; }
     const char* ptr() const { return heap_ ? heap_ : inline_; }
 
-    static constexpr std::size_t INLINE = 15;
     // Null while the text fits inline: no pointer into itself, so a Str (and what holds
     // one) moves by copying its bytes, which is how a Vec grows.
     char* heap_ = nullptr;

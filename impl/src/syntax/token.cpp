@@ -7,9 +7,31 @@
 namespace faultline {
 
 TokenTree::TokenTree() = default;
-TokenTree::TokenTree(const TokenTree& other) = default;
-TokenTree::TokenTree(TokenTree&& other) noexcept = default;
-TokenTree& TokenTree::operator=(const TokenTree& other) = default;
+// Trees are copied more than anything else the engine does: as bytes, and then only what
+// the tree owns (text that did not fit inline, the shared contents' count) taken up anew.
+TokenTree::TokenTree(const TokenTree& other) {
+    std::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
+    const char* other_text = other.text.data();
+    if (other_text < reinterpret_cast<const char*>(&other) || other_text >= reinterpret_cast<const char*>(&other + 1))
+        new (&text) Str(other.text);
+    if (other.inner) new (&inner) Rc<const TokenStream>(other.inner);
+}
+TokenTree::TokenTree(TokenTree&& other) noexcept {
+    // As bytes too; the other keeps its plain fields, as a member-wise move leaves them.
+    std::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
+    new (&other.text) Str();
+    new (&other.inner) Rc<const TokenStream>();
+}
+TokenTree& TokenTree::operator=(const TokenTree& other) {
+    // Through the copy above, swapped in as bytes (a tree holds no pointer into itself):
+    // the copy is made before this tree lets go of anything, since `other` may lie in it.
+    TokenTree copy(other);
+    unsigned char held[sizeof(TokenTree)];
+    std::memcpy(held, static_cast<void*>(this), sizeof(TokenTree));
+    std::memcpy(static_cast<void*>(this), &copy, sizeof(TokenTree));
+    std::memcpy(static_cast<void*>(&copy), held, sizeof(TokenTree));
+    return *this;
+}
 TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
 TokenTree::~TokenTree() = default;
 

@@ -189,6 +189,15 @@ class Vec : private VecBuffer {
         size_ += n;
         other.size_ = from;
     }
+    // Appends `n` elements copied as bytes from `bytes`, for elements that own nothing
+    // (whose bytes are a copy), into room already made (`reserve`); returns the first.
+    T* append_bytes(const void* bytes, std::size_t n) {
+        static_assert(is_relocatable_v<T>, "copied as bytes only when relocatable");
+        T* at = ptr() + size_;
+        __builtin_memcpy(static_cast<void*>(at), bytes, n * sizeof(T));
+        size_ += n;
+        return at;
+    }
     // Drops the elements and the buffer without destroying or freeing them, for memory an
     // arena takes back whole.
     void abandon() {
