@@ -255,6 +255,12 @@ fn bad_output(what: &str) -> ! {
 
 #[cold]
 #[inline(never)]
+fn truncated() -> ! {
+    bad_output("a truncated token")
+}
+
+#[cold]
+#[inline(never)]
 fn bad_literal(text: &str) -> ! {
     panic!("internal error: invalid literal `{text}` in the engine's output")
 }
@@ -280,14 +286,14 @@ fn span_of(raw: u32, spans: &[Span]) -> Span {
     }
 }
 
-// The text of `len` bytes at the start of `rest`, checked to be there.
+// The text of `len` bytes at the start of `rest`, checked to be there, and what follows it.
 #[inline(always)]
-fn text_in(rest: &[u8], len: usize) -> &str {
+fn text_in(rest: &[u8], len: usize) -> (&str, &[u8]) {
     if len > rest.len() {
         bad_output("a truncated token");
     }
     match std::str::from_utf8(&rest[..len]) {
-        Ok(text) => text,
+        Ok(text) => (text, &rest[len..]),
         Err(_) => bad_output("text that is not UTF-8"),
     }
 }
@@ -298,21 +304,24 @@ fn text_in(rest: &[u8], len: usize) -> &str {
 fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
     let mut trees: Vec<TokenTree> = Vec::with_capacity(256);
     let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
-    let mut at = 0;
+    // The bytes not read yet. Each token's tag, then its fixed part (a span first for all
+    // but groups), is taken off the front by one slice pattern of plain bindings: one
+    // length check and no index arithmetic, which the shim compiles and runs at opt-level
+    // 0. One pattern per statement, so the compiler's exhaustiveness check stays trivial.
+    let mut rest = b;
     loop {
-        // Each token's fixed part (its tag, then a span first for all but groups) is
-        // matched whole: one length check, where reading each byte by index costs a bounds
-        // check and an overflow check that the shim compiles and runs at opt-level 0.
-        match b[at..] {
-            [TAG_IDENT, s0, s1, s2, s3, raw, l0, l1, l2, l3, ref rest @ ..] => {
+        let [tag, ref after @ ..] = *rest else { bad_output("a truncated token") };
+        match tag {
+            TAG_IDENT => {
+                let [s0, s1, s2, s3, raw, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
-                let len = word(l0, l1, l2, l3) as usize;
-                let text = text_in(rest, len);
+                let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
                 let ident = if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
                 trees.push(TokenTree::Ident(ident));
-                at += 10 + len;
+                rest = after;
             }
-            [TAG_PUNCT, s0, s1, s2, s3, ch, joint, ..] => {
+            TAG_PUNCT => {
+                let [s0, s1, s2, s3, ch, joint, ref after @ ..] = *after else { truncated() };
                 let spacing = if joint != 0 { Spacing::Joint } else { Spacing::Alone };
                 let mut punct = Punct::new(ch as char, spacing);
                 // A new punct has the call site's span, which most of the output's have.
@@ -320,18 +329,21 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                     punct.set_span(span_of(word(s0, s1, s2, s3), spans));
                 }
                 trees.push(TokenTree::Punct(punct));
-                at += 7;
+                rest = after;
             }
-            [TAG_LITERAL, s0, s1, s2, s3, l0, l1, l2, l3, ref rest @ ..] => {
+            TAG_LITERAL => {
+                let [s0, s1, s2, s3, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
-                let len = word(l0, l1, l2, l3) as usize;
-                let text = text_in(rest, len);
+                let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
                 let Ok(mut literal) = text.parse::<Literal>() else { bad_literal(text) };
                 literal.set_span(span);
                 trees.push(TokenTree::Literal(literal));
-                at += 9 + len;
+                rest = after;
             }
-            [TAG_GROUP, delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] => {
+            TAG_GROUP => {
+                let [delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ref after @ ..] = *after else {
+                    truncated()
+                };
                 let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
@@ -346,10 +358,9 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 {
                     bad_output("a span index out of range");
                 }
-                at += 14;
+                rest = after;
             }
-            [TAG_IDENT | TAG_PUNCT | TAG_LITERAL | TAG_GROUP, ..] | [] => bad_output("a truncated token"),
-            [TAG_END, ..] => {
+            TAG_END => {
                 let Some((start, delimiter, span)) = open.pop() else {
                     return trees.into_iter().collect();
                 };
@@ -360,7 +371,7 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 trees.push(TokenTree::Group(group));
-                at += 1;
+                rest = after;
             }
             _ => bad_output("a bad token tag"),
         }
