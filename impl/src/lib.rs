@@ -130,8 +130,14 @@ impl Encoder {
         let (len_at, _) = self.fixed(4);
         let start = self.len;
         use std::fmt::Write;
-        write!(self, "{token}").expect("a token prints");
-        let Ok(len) = u32::try_from(self.len - start) else { panic!("a token longer than 4 GiB") };
+        // Patterns and a plain comparison, not `expect` and `u32::try_from`: two generic
+        // instances fewer for the shim to compile.
+        let Ok(()) = write!(self, "{token}") else { panic!("a token does not print") };
+        let len = self.len - start;
+        if len > u32::MAX as usize {
+            panic!("a token longer than 4 GiB");
+        }
+        let len = len as u32;
         let [l0, l1, l2, l3, ..] = &mut self.bytes.as_mut_slice()[len_at..] else { no_room() };
         put_u32([l0, l1, l2, l3], len);
         start
