@@ -306,59 +306,99 @@ fn text_in(rest: &[u8], len: usize) -> (&str, &[u8]) {
     }
 }
 
-// One flat list of the trees of every open group, each group's own from where it
-// opened: a group ends by splitting its trees off in one piece. Iterative, so deeply
-// nested output cannot exhaust the stack.
+// The engine writes one record per stream, each after the records of its groups (see
+// `bridge.hpp`), so every tree goes from the bytes straight into its stream, and a group
+// takes its stream off the stack of records read. Iterative, so deeply nested output
+// cannot exhaust the stack.
 fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
-    let mut trees: Vec<TokenTree> = Vec::with_capacity(256);
-    let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
-    // The bytes not read yet. Each token's tag, then its fixed part (a span first for all
-    // but groups), is taken off the front by one slice pattern of plain bindings: one
-    // length check and no index arithmetic, which the shim compiles and runs at opt-level
-    // 0. One pattern per statement, so the compiler's exhaustiveness check stays trivial.
-    let mut rest = b;
+    let mut reader = Reader { rest: b, spans, read: Vec::with_capacity(16) };
     loop {
-        let [tag, ref after @ ..] = *rest else { bad_output("a truncated token") };
-        match tag {
+        let [n0, n1, n2, n3, ref after @ ..] = *reader.rest else { truncated() };
+        reader.rest = after;
+        let stream: TokenStream = Record { reader: &mut reader, left: word(n0, n1, n2, n3) as usize }.collect();
+        if reader.rest.is_empty() {
+            if !reader.read.is_empty() {
+                bad_output("a stream that no group takes");
+            }
+            return stream;
+        }
+        reader.read.push(stream);
+    }
+}
+
+struct Reader<'a> {
+    // The bytes not read yet.
+    rest: &'a [u8],
+    spans: &'a [Span],
+    // The streams read whose groups are still to come, the next one's last.
+    read: Vec<TokenStream>,
+}
+
+// One record's trees, read as its stream is built.
+struct Record<'r, 'a> {
+    reader: &'r mut Reader<'a>,
+    left: usize,
+}
+
+impl Iterator for Record<'_, '_> {
+    type Item = TokenTree;
+
+    // The stream is built at its size.
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        (self.left, Some(self.left))
+    }
+
+    fn next(&mut self) -> Option<TokenTree> {
+        if self.left == 0 {
+            return None;
+        }
+        self.left -= 1;
+        let r = &mut *self.reader;
+        let spans = r.spans;
+        // The tag, then the token's fixed part (a span first for all but groups), taken off
+        // the front by one slice pattern of plain bindings: one length check and no index
+        // arithmetic, which the shim compiles and runs at opt-level 0. One pattern per
+        // statement, so the compiler's exhaustiveness check stays trivial.
+        let [tag, ref after @ ..] = *r.rest else { truncated() };
+        let tree = match tag {
             TAG_IDENT => {
                 let [s0, s1, s2, s3, raw, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
                 let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
-                let ident = if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
-                trees.push(TokenTree::Ident(ident));
-                rest = after;
+                r.rest = after;
+                TokenTree::Ident(if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) })
             }
             TAG_PUNCT => {
                 let [s0, s1, s2, s3, ch, joint, ref after @ ..] = *after else { truncated() };
+                r.rest = after;
                 let spacing = if joint != 0 { Spacing::Joint } else { Spacing::Alone };
                 let mut punct = Punct::new(ch as char, spacing);
                 // A new punct has the call site's span, which most of the output's have.
                 if s0 | s1 | s2 | s3 != 0 {
                     punct.set_span(span_of(word(s0, s1, s2, s3), spans));
                 }
-                trees.push(TokenTree::Punct(punct));
-                rest = after;
+                TokenTree::Punct(punct)
             }
             TAG_LITERAL => {
                 let [s0, s1, s2, s3, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
                 let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
+                r.rest = after;
                 let Ok(mut literal) = text.parse::<Literal>() else { bad_literal(text) };
                 literal.set_span(span);
-                trees.push(TokenTree::Literal(literal));
-                rest = after;
+                TokenTree::Literal(literal)
             }
             TAG_GROUP => {
                 let [delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ref after @ ..] = *after else {
                     truncated()
                 };
+                r.rest = after;
                 let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                open.push((trees.len(), delimiter, span_of(word(s0, s1, s2, s3), spans)));
                 // The delimiters' own spans follow, only checked: a group rebuilt here takes
                 // them from its whole span.
                 if (word(o0, o1, o2, o3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
@@ -366,22 +406,13 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 {
                     bad_output("a span index out of range");
                 }
-                rest = after;
-            }
-            TAG_END => {
-                let Some((start, delimiter, span)) = open.pop() else {
-                    return trees.into_iter().collect();
-                };
-                // `split_off`, not `drain`: the output's end and every group's then collect
-                // one iterator type, so the shim compiles one `FromIterator` and no `Drain`
-                // (the allocation per group costs about 1,000 instructions per type).
-                let inner: TokenStream = trees.split_off(start).into_iter().collect();
-                let mut group = Group::new(delimiter, inner);
-                group.set_span(span);
-                trees.push(TokenTree::Group(group));
-                rest = after;
+                let Some(stream) = r.read.pop() else { bad_output("a group without its stream") };
+                let mut group = Group::new(delimiter, stream);
+                group.set_span(span_of(word(s0, s1, s2, s3), spans));
+                TokenTree::Group(group)
             }
             _ => bad_output("a bad token tag"),
-        }
+        };
+        Some(tree)
     }
 }
