@@ -44,12 +44,19 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    void text(Str& out) {
+    // A text; an identifier's (`raw` given) may be `r#name` as the shim hands it over,
+    // printed, whose prefix sets the flag.
+    void text(Str& out, bool* raw = nullptr) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
             at = end;
             return;
+        }
+        if (raw && n > 2 && at[0] == 'r' && at[1] == '#') {
+            *raw = true;
+            at += 2;
+            n -= 2;
         }
         out.assign(reinterpret_cast<const char*>(at), n);
         at += n;
@@ -135,7 +142,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         switch (tag) {
             case TAG_IDENT:
                 leaf->raw = r.byte() != 0;
-                r.text(leaf->text);
+                r.text(leaf->text, &leaf->raw);
                 break;
             case TAG_PUNCT:
                 leaf->ch = static_cast<char>(r.byte());

@@ -4,8 +4,9 @@
 //   punct:   span u32, char u8, joint u8
 //   literal: span u32, text
 //   group:   delimiter u8, span u32, open u32, close u32, trees..., end tag
-// and an end tag after the last tree of the whole stream. Integers are little-endian.
-// The engine's answer, which the shim rebuilds without holding a stream's trees twice: one
+// and an end tag after the last tree of the whole stream. Integers are little-endian. The
+// shim writes a raw identifier's text as it prints, `r#name` with raw 0, which reads as
+// `name` with raw 1. The engine's answer, which the shim rebuilds without holding a stream's trees twice: one
 // record per stream, its tree count (u32) then its trees as above, except that a group's
 // trees are not inside it but an earlier record. A stream's record follows those of all
 // its groups, written last group first, so that each group finds its stream on top of

@@ -164,30 +164,18 @@ impl Encoder {
             match tree {
                 TokenTree::Ident(ident) => {
                     let s = self.span_index(ident.span());
-                    let (at, b) = self.fixed(6);
+                    let (_, b) = self.fixed(6);
                     let [tag, s0, s1, s2, s3, raw, ..] = b else { no_room() };
                     *tag = TAG_IDENT;
                     put_u32([s0, s1, s2, s3], s);
+                    // `r#name` goes over as it prints, prefix and all: the engine takes the
+                    // prefix for the flag, where moving the name here cost the shim a loop
+                    // to compile.
                     *raw = 0;
-                    let start = self.text(&ident);
-                    // `r#name` prints with its prefix; the engine takes the name and a flag.
-                    if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
-                        // A byte loop, not `copy_within`, whose range checks the shim
-                        // would compile for this rare case.
-                        self.len -= 2;
-                        let b = self.bytes.as_mut_slice();
-                        let mut i = start;
-                        while i < self.len {
-                            b[i] = b[i + 2];
-                            i += 1;
-                        }
-                        let [raw, l0, l1, l2, l3, ..] = &mut b[at + 5..] else { no_room() };
-                        *raw = 1;
-                        put_u32([l0, l1, l2, l3], (self.len - start) as u32);
-                    }
+                    self.text(&ident);
                 }
                 TokenTree::Punct(punct) => {
-                    let joint = punct.spacing() == Spacing::Joint;
+                    let joint = matches!(punct.spacing(), Spacing::Joint);
                     let s = self.span_index(punct.span());
                     let (_, b) = self.fixed(7);
                     let [tag, s0, s1, s2, s3, ch, spacing, ..] = b else { no_room() };

@@ -77,6 +77,32 @@ TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
     }
 }
 
+// The shim writes an identifier as it prints, so a raw one arrives as `r#name` with the
+// flag clear; the decoder takes the prefix for the flag.
+TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
+    const struct {
+        const char* printed;
+        const char* text;
+        bool raw;
+    } cases[] = {
+        {"r#type", "type", true}, {"r#x", "x", true}, {"r#", "r#", false}, {"r", "r", false}, {"rust", "rust", false},
+    };
+    for (const auto& c : cases) {
+        std::string printed = c.printed;
+        std::string bytes = std::string("\x00\x05\x00\x00\x00\x00", 6);
+        bytes += static_cast<char>(printed.size());
+        bytes += std::string(3, '\0') + printed + "\x04";
+        Result<TokenStream> back = decode_tokens(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(back.ok()) << c.printed;
+        ASSERT_EQ(back.value().size(), 1u) << c.printed;
+        const TokenTree& t = back.value().trees[0];
+        EXPECT_TRUE(t.is_ident()) << c.printed;
+        EXPECT_EQ(t.span, 5u) << c.printed;
+        EXPECT_EQ(std::string(t.text), c.text) << c.printed;
+        EXPECT_EQ(t.raw, c.raw) << c.printed;
+    }
+}
+
 TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
     for (const auto& c : cases()) {
         const TokenTree* invalid = nullptr;
