@@ -217,6 +217,12 @@ impl Encoder {
 }
 
 impl std::fmt::Write for Encoder {
+    // Straight to the formatting code std compiled: the default's fast path for a plain
+    // string is generic code the shim would compile, and token text never takes it.
+    fn write_fmt(&mut self, args: std::fmt::Arguments<'_>) -> std::fmt::Result {
+        std::fmt::write(self, args)
+    }
+
     fn write_str(&mut self, s: &str) -> std::fmt::Result {
         let at = self.len;
         let end = at + s.len();
