@@ -44,12 +44,19 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    void text(Str& out) {
+    // A text; an identifier's (`raw` given) may be `r#name` as the shim hands it over,
+    // printed, whose prefix sets the flag.
+    void text(Str& out, bool* raw = nullptr) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
             at = end;
             return;
+        }
+        if (raw && n > 2 && at[0] == 'r' && at[1] == '#') {
+            *raw = true;
+            at += 2;
+            n -= 2;
         }
         out.assign(reinterpret_cast<const char*>(at), n);
         at += n;
@@ -74,6 +81,30 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     if (!s.empty()) std::memcpy(out, s.data(), s.size());
     return out + s.size();
 }
+
+// The answer's buffer, grown by doubling; `room` is false when memory ran out (the buffer
+// is freed then).
+struct Answer {
+    std::uint8_t* start;
+    std::uint8_t* out;
+    std::size_t capacity;
+
+    bool grow(std::size_t need) {
+        std::size_t used = static_cast<std::size_t>(out - start);
+        capacity = capacity * 2 < used + need ? used + need : capacity * 2;
+        auto* fresh = static_cast<std::uint8_t*>(std::realloc(start, capacity));
+        if (!fresh) {
+            std::free(start);
+            return false;
+        }
+        start = fresh;
+        out = start + used;
+        return true;
+    }
+    FL_BRIDGE_STEP bool room(std::size_t need) {
+        return capacity - static_cast<std::size_t>(out - start) >= need || grow(need);
+    }
+};
 
 }  // namespace
 
@@ -111,7 +142,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         switch (tag) {
             case TAG_IDENT:
                 leaf->raw = r.byte() != 0;
-                r.text(leaf->text);
+                r.text(leaf->text, &leaf->raw);
                 break;
             case TAG_PUNCT:
                 leaf->ch = static_cast<char>(r.byte());
@@ -154,78 +185,77 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
     return error_at(CALL_SITE, "internal error: truncated input buffer");
 }
 
-std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
-    std::size_t capacity = 4096;
-    auto* start = static_cast<std::uint8_t*>(std::malloc(capacity));
-    if (!start) return nullptr;
-    std::uint8_t* out = start;
-    // Document order, groups through a stack of the streams they interrupted, so that
-    // nesting depth costs heap, not stack.
+std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
+    Answer a{static_cast<std::uint8_t*>(std::malloc(4096)), nullptr, 4096};
+    if (!a.start) return nullptr;
+    a.out = a.start;
+    // A stream is written once every group in it has been, its last group's first: the
+    // shim then finds the streams its groups need on top of its stack, in order. A stack of
+    // the streams waiting for their groups, so that nesting depth costs heap, not stack.
     struct Frame {
         using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
-        const TokenTree* at;
-        const TokenTree* end;
+        const TokenStream* stream;
+        const TokenTree* unwritten;  // the trees before it may hold groups not written yet
     };
     Vec<Frame> stack;
-    const TokenTree* at = stream.trees.begin();
-    const TokenTree* end = stream.trees.end();
-    for (;;) {
-        // Room for the largest tree but a text (a group: 14 bytes), and the text: punctuation
-        // and groups have none.
-        std::size_t need = at == end ? 1 : 14 + at->text.size();
-        if (capacity - static_cast<std::size_t>(out - start) < need) {
-            std::size_t used = static_cast<std::size_t>(out - start);
-            capacity = capacity * 2 < used + need ? used + need : capacity * 2;
-            auto* fresh = static_cast<std::uint8_t*>(std::realloc(start, capacity));
-            if (!fresh) {
-                std::free(start);
-                return nullptr;
-            }
-            start = fresh;
-            out = start + used;
+    stack.push_back(Frame{&stream, stream.trees.end()});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const TokenTree* first = top.stream->trees.begin();
+        const TokenTree* t = top.unwritten;
+        // This scan meets the identifiers in the reverse of their order in the stream, so
+        // the last invalid one it meets is the first in that order.
+        for (; t != first && t[-1].kind != TokenKind::Group; --t) {
+            const TokenTree& leaf = t[-1];
+            if (leaf.kind == TokenKind::Ident && !leaf.valid && !is_valid_ident(leaf.text, leaf.raw))
+                *invalid_ident = &leaf;
         }
-        if (at == end) {
-            *out++ = TAG_END;
-            if (stack.empty()) break;
-            at = stack.back().at;
-            end = stack.back().end;
-            stack.pop_back();
+        if (t != first) {
+            top.unwritten = --t;
+            const TokenStream& inner = t->stream();
+            stack.push_back(Frame{&inner, inner.trees.end()});
             continue;
         }
-        const TokenTree* t = at++;
-        switch (t->kind) {
-            case TokenKind::Ident:
-                if (!t->valid && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
-                *out++ = TAG_IDENT;
-                out = put_u32(out, t->span);
-                *out++ = t->raw ? 1 : 0;
-                out = put_text(out, t->text);
-                break;
-            case TokenKind::Punct:
-                *out++ = TAG_PUNCT;
-                out = put_u32(out, t->span);
-                *out++ = static_cast<std::uint8_t>(t->ch);
-                *out++ = t->spacing == Spacing::Joint ? 1 : 0;
-                break;
-            case TokenKind::Literal:
-                *out++ = TAG_LITERAL;
-                out = put_u32(out, t->span);
-                out = put_text(out, t->text);
-                break;
-            case TokenKind::Group:
-                *out++ = TAG_GROUP;
-                *out++ = static_cast<std::uint8_t>(t->delim);
-                out = put_u32(out, t->span);
-                out = put_u32(out, t->open);
-                out = put_u32(out, t->close);
-                stack.push_back(Frame{at, end});
-                at = t->stream().trees.begin();
-                end = t->stream().trees.end();
-                break;
+        const TokenStream& s = *top.stream;
+        stack.pop_back();
+        if (!a.room(4)) return nullptr;
+        a.out = put_u32(a.out, static_cast<std::uint32_t>(s.trees.size()));
+        for (const TokenTree& tree : s.trees) {
+            // The largest fixed part (a group's, 14 bytes) and the text: punctuation and
+            // groups have none.
+            if (!a.room(14 + tree.text.size())) return nullptr;
+            std::uint8_t* out = a.out;
+            switch (tree.kind) {
+                case TokenKind::Ident:
+                    *out++ = TAG_IDENT;
+                    out = put_u32(out, tree.span);
+                    *out++ = tree.raw ? 1 : 0;
+                    out = put_text(out, tree.text);
+                    break;
+                case TokenKind::Punct:
+                    *out++ = TAG_PUNCT;
+                    out = put_u32(out, tree.span);
+                    *out++ = static_cast<std::uint8_t>(tree.ch);
+                    *out++ = tree.spacing == Spacing::Joint ? 1 : 0;
+                    break;
+                case TokenKind::Literal:
+                    *out++ = TAG_LITERAL;
+                    out = put_u32(out, tree.span);
+                    out = put_text(out, tree.text);
+                    break;
+                case TokenKind::Group:
+                    *out++ = TAG_GROUP;
+                    *out++ = static_cast<std::uint8_t>(tree.delim);
+                    out = put_u32(out, tree.span);
+                    out = put_u32(out, tree.open);
+                    out = put_u32(out, tree.close);
+                    break;
+            }
+            a.out = out;
         }
     }
-    *length = static_cast<std::size_t>(out - start);
-    return start;
+    *length = static_cast<std::size_t>(a.out - a.start);
+    return a.start;
 }
 
 }  // namespace faultline

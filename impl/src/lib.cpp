@@ -28,7 +28,7 @@ int hand_out_message(const char* message, std::uint8_t** output, std::size_t* ou
 int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* output_len) {
     const TokenTree* invalid = nullptr;
     std::size_t n = 0;
-    std::uint8_t* buffer = encode_tokens(tokens, &n, &invalid);
+    std::uint8_t* buffer = encode_output(tokens, &n, &invalid);
     if (!buffer) return 2;
     if (invalid) {
         std::free(buffer);

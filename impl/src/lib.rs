@@ -29,7 +29,9 @@ const CALL_SITE_HYGIENE: u32 = 0x8000_0000;
 /// a failed derive. Misused attributes are compile errors, not panics.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
-    let mut encoder = Encoder { bytes: vec![0; 4096], len: 0, spans: Vec::with_capacity(256) };
+    // 1 KiB holds a typical type's input (some 650 bytes); zeroing 4 KiB up front cost
+    // about 3,700 instructions more per derive than the rare doubling it saves.
+    let mut encoder = Encoder { bytes: vec![0; 1024], len: 0, spans: Vec::with_capacity(256) };
     encoder.spans.push(Span::call_site());
     encoder.stream(input);
     let at = encoder.len;
@@ -130,8 +132,14 @@ impl Encoder {
         let (len_at, _) = self.fixed(4);
         let start = self.len;
         use std::fmt::Write;
-        write!(self, "{token}").expect("a token prints");
-        let Ok(len) = u32::try_from(self.len - start) else { panic!("a token longer than 4 GiB") };
+        // Patterns and a plain comparison, not `expect` and `u32::try_from`: two generic
+        // instances fewer for the shim to compile.
+        let Ok(()) = write!(self, "{token}") else { panic!("a token does not print") };
+        let len = self.len - start;
+        if len > u32::MAX as usize {
+            panic!("a token longer than 4 GiB");
+        }
+        let len = len as u32;
         let [l0, l1, l2, l3, ..] = &mut self.bytes.as_mut_slice()[len_at..] else { no_room() };
         put_u32([l0, l1, l2, l3], len);
         start
@@ -156,30 +164,18 @@ impl Encoder {
             match tree {
                 TokenTree::Ident(ident) => {
                     let s = self.span_index(ident.span());
-                    let (at, b) = self.fixed(6);
+                    let (_, b) = self.fixed(6);
                     let [tag, s0, s1, s2, s3, raw, ..] = b else { no_room() };
                     *tag = TAG_IDENT;
                     put_u32([s0, s1, s2, s3], s);
+                    // `r#name` goes over as it prints, prefix and all: the engine takes the
+                    // prefix for the flag, where moving the name here cost the shim a loop
+                    // to compile.
                     *raw = 0;
-                    let start = self.text(&ident);
-                    // `r#name` prints with its prefix; the engine takes the name and a flag.
-                    if self.len - start > 2 && self.bytes[start] == b'r' && self.bytes[start + 1] == b'#' {
-                        // A byte loop, not `copy_within`, whose range checks the shim
-                        // would compile for this rare case.
-                        self.len -= 2;
-                        let b = self.bytes.as_mut_slice();
-                        let mut i = start;
-                        while i < self.len {
-                            b[i] = b[i + 2];
-                            i += 1;
-                        }
-                        let [raw, l0, l1, l2, l3, ..] = &mut b[at + 5..] else { no_room() };
-                        *raw = 1;
-                        put_u32([l0, l1, l2, l3], (self.len - start) as u32);
-                    }
+                    self.text(&ident);
                 }
                 TokenTree::Punct(punct) => {
-                    let joint = punct.spacing() == Spacing::Joint;
+                    let joint = matches!(punct.spacing(), Spacing::Joint);
                     let s = self.span_index(punct.span());
                     let (_, b) = self.fixed(7);
                     let [tag, s0, s1, s2, s3, ch, spacing, ..] = b else { no_room() };
@@ -221,6 +217,12 @@ impl Encoder {
 }
 
 impl std::fmt::Write for Encoder {
+    // Straight to the formatting code std compiled: the default's fast path for a plain
+    // string is generic code the shim would compile, and token text never takes it.
+    fn write_fmt(&mut self, args: std::fmt::Arguments<'_>) -> std::fmt::Result {
+        std::fmt::write(self, args)
+    }
+
     fn write_str(&mut self, s: &str) -> std::fmt::Result {
         let at = self.len;
         let end = at + s.len();
@@ -255,6 +257,12 @@ fn bad_output(what: &str) -> ! {
 
 #[cold]
 #[inline(never)]
+fn truncated() -> ! {
+    bad_output("a truncated token")
+}
+
+#[cold]
+#[inline(never)]
 fn bad_literal(text: &str) -> ! {
     panic!("internal error: invalid literal `{text}` in the engine's output")
 }
@@ -280,65 +288,111 @@ fn span_of(raw: u32, spans: &[Span]) -> Span {
     }
 }
 
-// The text of `len` bytes at the start of `rest`, checked to be there.
+// The text of `len` bytes at the start of `rest`, checked to be there, and what follows it.
 #[inline(always)]
-fn text_in(rest: &[u8], len: usize) -> &str {
+fn text_in(rest: &[u8], len: usize) -> (&str, &[u8]) {
     if len > rest.len() {
         bad_output("a truncated token");
     }
     match std::str::from_utf8(&rest[..len]) {
-        Ok(text) => text,
+        Ok(text) => (text, &rest[len..]),
         Err(_) => bad_output("text that is not UTF-8"),
     }
 }
 
-// One flat list of the trees of every open group, each group's own from where it
-// opened: a group ends by splitting its trees off in one piece. Iterative, so deeply
-// nested output cannot exhaust the stack.
+// The engine writes one record per stream, each after the records of its groups (see
+// `bridge.hpp`), so every tree goes from the bytes straight into its stream, and a group
+// takes its stream off the stack of records read. Iterative, so deeply nested output
+// cannot exhaust the stack.
 fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
-    let mut trees: Vec<TokenTree> = Vec::with_capacity(256);
-    let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
-    let mut at = 0;
+    let mut reader = Reader { rest: b, spans, read: Vec::with_capacity(16) };
     loop {
-        // Each token's fixed part (its tag, then a span first for all but groups) is
-        // matched whole: one length check, where reading each byte by index costs a bounds
-        // check and an overflow check that the shim compiles and runs at opt-level 0.
-        match b[at..] {
-            [TAG_IDENT, s0, s1, s2, s3, raw, l0, l1, l2, l3, ref rest @ ..] => {
-                let span = span_of(word(s0, s1, s2, s3), spans);
-                let len = word(l0, l1, l2, l3) as usize;
-                let text = text_in(rest, len);
-                let ident = if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
-                trees.push(TokenTree::Ident(ident));
-                at += 10 + len;
+        let [n0, n1, n2, n3, ref after @ ..] = *reader.rest else { truncated() };
+        reader.rest = after;
+        let stream: TokenStream = Record { reader: &mut reader, left: word(n0, n1, n2, n3) as usize }.collect();
+        if reader.rest.is_empty() {
+            if !reader.read.is_empty() {
+                bad_output("a stream that no group takes");
             }
-            [TAG_PUNCT, s0, s1, s2, s3, ch, joint, ..] => {
+            return stream;
+        }
+        reader.read.push(stream);
+    }
+}
+
+struct Reader<'a> {
+    // The bytes not read yet.
+    rest: &'a [u8],
+    spans: &'a [Span],
+    // The streams read whose groups are still to come, the next one's last.
+    read: Vec<TokenStream>,
+}
+
+// One record's trees, read as its stream is built.
+struct Record<'r, 'a> {
+    reader: &'r mut Reader<'a>,
+    left: usize,
+}
+
+impl Iterator for Record<'_, '_> {
+    type Item = TokenTree;
+
+    // The stream is built at its size.
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        (self.left, Some(self.left))
+    }
+
+    fn next(&mut self) -> Option<TokenTree> {
+        if self.left == 0 {
+            return None;
+        }
+        self.left -= 1;
+        let r = &mut *self.reader;
+        let spans = r.spans;
+        // The tag, then the token's fixed part (a span first for all but groups), taken off
+        // the front by one slice pattern of plain bindings: one length check and no index
+        // arithmetic, which the shim compiles and runs at opt-level 0. One pattern per
+        // statement, so the compiler's exhaustiveness check stays trivial.
+        let [tag, ref after @ ..] = *r.rest else { truncated() };
+        let tree = match tag {
+            TAG_IDENT => {
+                let [s0, s1, s2, s3, raw, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
+                let span = span_of(word(s0, s1, s2, s3), spans);
+                let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
+                r.rest = after;
+                TokenTree::Ident(if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) })
+            }
+            TAG_PUNCT => {
+                let [s0, s1, s2, s3, ch, joint, ref after @ ..] = *after else { truncated() };
+                r.rest = after;
                 let spacing = if joint != 0 { Spacing::Joint } else { Spacing::Alone };
                 let mut punct = Punct::new(ch as char, spacing);
                 // A new punct has the call site's span, which most of the output's have.
                 if s0 | s1 | s2 | s3 != 0 {
                     punct.set_span(span_of(word(s0, s1, s2, s3), spans));
                 }
-                trees.push(TokenTree::Punct(punct));
-                at += 7;
+                TokenTree::Punct(punct)
             }
-            [TAG_LITERAL, s0, s1, s2, s3, l0, l1, l2, l3, ref rest @ ..] => {
+            TAG_LITERAL => {
+                let [s0, s1, s2, s3, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
-                let len = word(l0, l1, l2, l3) as usize;
-                let text = text_in(rest, len);
+                let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
+                r.rest = after;
                 let Ok(mut literal) = text.parse::<Literal>() else { bad_literal(text) };
                 literal.set_span(span);
-                trees.push(TokenTree::Literal(literal));
-                at += 9 + len;
+                TokenTree::Literal(literal)
             }
-            [TAG_GROUP, delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] => {
+            TAG_GROUP => {
+                let [delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ref after @ ..] = *after else {
+                    truncated()
+                };
+                r.rest = after;
                 let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                open.push((trees.len(), delimiter, span_of(word(s0, s1, s2, s3), spans)));
                 // The delimiters' own spans follow, only checked: a group rebuilt here takes
                 // them from its whole span.
                 if (word(o0, o1, o2, o3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
@@ -346,23 +400,13 @@ fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
                 {
                     bad_output("a span index out of range");
                 }
-                at += 14;
-            }
-            [TAG_IDENT | TAG_PUNCT | TAG_LITERAL | TAG_GROUP, ..] | [] => bad_output("a truncated token"),
-            [TAG_END, ..] => {
-                let Some((start, delimiter, span)) = open.pop() else {
-                    return trees.into_iter().collect();
-                };
-                // `split_off`, not `drain`: the output's end and every group's then collect
-                // one iterator type, so the shim compiles one `FromIterator` and no `Drain`
-                // (the allocation per group costs about 1,000 instructions per type).
-                let inner: TokenStream = trees.split_off(start).into_iter().collect();
-                let mut group = Group::new(delimiter, inner);
-                group.set_span(span);
-                trees.push(TokenTree::Group(group));
-                at += 1;
+                let Some(stream) = r.read.pop() else { bad_output("a group without its stream") };
+                let mut group = Group::new(delimiter, stream);
+                group.set_span(span_of(word(s0, s1, s2, s3), spans));
+                TokenTree::Group(group)
             }
             _ => bad_output("a bad token tag"),
-        }
+        };
+        Some(tree)
     }
 }

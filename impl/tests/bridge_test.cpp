@@ -1,10 +1,14 @@
 // The byte form both ways: what the encoder writes, the decoder reads back, whatever the
-// size of the output (the encoder's buffer grows as it writes).
+// size of the output (the encoder's buffer grows as it writes); and the answer's form,
+// read back here as the shim reads it.
 #include "bridge.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "testkit.hpp"
 
@@ -39,13 +43,15 @@ TokenStream repeated(const std::string& unit, std::size_t count) {
     return out;
 }
 
-TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
+struct Case {
+    const char* name;
+    TokenStream stream;
+};
+
+std::vector<Case> cases() {
     const std::string long_literal = "\"" + std::string(5000, 'x') + "\"";
     const std::string long_ident = std::string(3000, 'a');
-    const struct {
-        const char* name;
-        TokenStream stream;
-    } cases[] = {
+    return {
         {"empty", TokenStream{}},
         {"one ident", testkit::tokens("r#type")},
         {"puncts and groups", testkit::tokens("a::<b>(c, [d; 1]) { 'x: loop {} } -> =>")},
@@ -55,14 +61,70 @@ TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
         {"a long literal", testkit::tokens("f(" + long_literal + ")")},
         {"a long identifier", testkit::tokens("{ " + long_ident + " }")},
         {"long texts in a row", testkit::tokens(long_literal + " " + long_ident + " " + long_literal)},
+        // The answer's records: a group's stream before its own, the last group's first.
+        {"groups side by side and nested deep", testkit::tokens("a (b [c] {d (e) f} g) h {i} [(j) (k l)] m")},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
+    for (const auto& c : cases()) {
         Vec<std::uint8_t> bytes = encode_tokens(c.stream);
         Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
         ASSERT_TRUE(back.ok()) << c.name;
         EXPECT_EQ(describe(back.value()), describe(c.stream)) << c.name;
         // Encoding again gives the very same bytes.
         EXPECT_TRUE(encode_tokens(back.value()) == bytes) << c.name;
+    }
+}
+
+// The shim writes an identifier as it prints, so a raw one arrives as `r#name` with the
+// flag clear; the decoder takes the prefix for the flag.
+TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
+    const struct {
+        const char* printed;
+        const char* text;
+        bool raw;
+    } cases[] = {
+        {"r#type", "type", true}, {"r#x", "x", true}, {"r#", "r#", false}, {"r", "r", false}, {"rust", "rust", false},
+    };
+    for (const auto& c : cases) {
+        std::string printed = c.printed;
+        std::string bytes = std::string("\x00\x05\x00\x00\x00\x00", 6);
+        bytes += static_cast<char>(printed.size());
+        bytes += std::string(3, '\0') + printed + "\x04";
+        Result<TokenStream> back = decode_tokens(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(back.ok()) << c.printed;
+        ASSERT_EQ(back.value().size(), 1u) << c.printed;
+        const TokenTree& t = back.value().trees[0];
+        EXPECT_TRUE(t.is_ident()) << c.printed;
+        EXPECT_EQ(t.span, 5u) << c.printed;
+        EXPECT_EQ(std::string(t.text), c.text) << c.printed;
+        EXPECT_EQ(t.raw, c.raw) << c.printed;
+    }
+}
+
+TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
+    for (const auto& c : cases()) {
+        const TokenTree* invalid = nullptr;
+        std::size_t n = 0;
+        std::uint8_t* bytes = encode_output(c.stream, &n, &invalid);
+        ASSERT_NE(bytes, nullptr) << c.name;
+        TokenStream back;
+        bool read = testkit::decode_answer(bytes, n, back);
+        EXPECT_EQ(invalid, nullptr) << c.name;
+        EXPECT_TRUE(read) << c.name;
+        EXPECT_EQ(describe(back), describe(c.stream)) << c.name;
+        // Written again, the very same bytes; cut short anywhere, not these trees (a cut at
+        // the end of a record can read as that record's stream alone).
+        std::size_t again = 0;
+        std::uint8_t* bytes_again = encode_output(back, &again, &invalid);
+        ASSERT_NE(bytes_again, nullptr) << c.name;
+        EXPECT_TRUE(again == n && std::memcmp(bytes, bytes_again, n) == 0) << c.name;
+        std::free(bytes_again);
+        for (std::size_t cut = 0; cut < n && cut < 200; ++cut)
+            EXPECT_FALSE(testkit::decode_answer(bytes, cut, back) && describe(back) == describe(c.stream))
+                << c.name << cut;
+        std::free(bytes);
     }
 }
 

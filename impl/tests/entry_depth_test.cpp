@@ -124,9 +124,8 @@ TEST(EntryDepth, AMillionLevelsComeBackAsAResult) {
         TokenStream input = plug(testkit::tokens(c.source), nest(c.delim, testkit::tokens(c.leaf), c.depth));
         Call call = run_on_compiler_stack(input);
         ASSERT_EQ(call.status, 0) << std::string(call.output.begin(), call.output.end());
-        Result<TokenStream> output = decode_tokens(call.output.data(), call.output.size());
-        ASSERT_TRUE(output.ok());
-        const TokenStream& out = output.value();
+        TokenStream out;
+        ASSERT_TRUE(testkit::decode_answer(call.output.data(), call.output.size(), out));
         bool is_error = out.size() > 5 && out.trees[5].is_ident("compile_error");
         EXPECT_EQ(is_error, c.error) << to_text(out).substr(0, 300);
         // A success hands the nested tokens on, all the way down.

@@ -9,6 +9,7 @@
 #include "bridge.hpp"
 #include "entry.hpp"
 #include "syntax/quote.hpp"
+#include "testkit.hpp"
 
 namespace {
 
@@ -69,15 +70,22 @@ TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
         out.push(make_ident("2nd"));
         const TokenTree* invalid = nullptr;
         std::size_t n = 0;
-        std::uint8_t* bytes = encode_tokens(out, &n, &invalid);
+        std::uint8_t* bytes = encode_output(out, &n, &invalid);
         ASSERT_NE(bytes, nullptr);
         std::free(bytes);
         // The first invalid one is the one inside the group, when it is invalid.
         ASSERT_NE(invalid, nullptr);
         EXPECT_EQ(invalid->text, c.valid ? Str("2nd") : c.ident.text) << c.ident.text.c_str();
-        // Every tree is written all the same: two identifiers and a group around a comma and one more.
-        EXPECT_EQ(n, (10 + 2) + 14 + 7 + (10 + c.ident.text.size()) + 1 + (10 + 3) + 1) << c.ident.text.c_str();
-        EXPECT_EQ(n, encode_tokens(out).size());
+        // Every tree is written all the same: the group's record (a comma and one more), then
+        // the whole stream's (two identifiers around the group).
+        EXPECT_EQ(n, 4 + 7 + (10 + c.ident.text.size()) + 4 + (10 + 2) + 14 + (10 + 3)) << c.ident.text.c_str();
+        // The walk that finds the input's first invalid identifier agrees.
+        const TokenTree* first = nullptr;
+        std::size_t input_n = 0;
+        std::uint8_t* input = encode_tokens(out, &input_n, &first);
+        ASSERT_NE(input, nullptr);
+        std::free(input);
+        EXPECT_EQ(first, invalid);
     }
 }
 
@@ -92,7 +100,7 @@ TEST(EntryFault, AnInvalidIdentifierInATemplateHoleIsFound) {
         TokenStream out = quote("impl X { fn $NAME(&self) -> Self { self } }", {{"NAME", make_ident(c.text)}});
         const TokenTree* invalid = nullptr;
         std::size_t n = 0;
-        std::uint8_t* bytes = encode_tokens(out, &n, &invalid);
+        std::uint8_t* bytes = encode_output(out, &n, &invalid);
         ASSERT_NE(bytes, nullptr);
         std::free(bytes);
         if (c.valid) {

@@ -205,12 +205,14 @@ inline bool is_punct_char(char c) {
 // `'` joined to a name after it. Then the output read back through the lexer is the same
 // tokens.
 inline void check_output(const std::vector<std::uint8_t>& bytes, std::uint32_t spans, TokenStream& decoded) {
-    Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
-    if (!back.ok()) fail("output does not decode: " + back.error().message);
-    decoded = std::move(back).value();
-    if (Vec<std::uint8_t> again = encode_tokens(decoded);
-        !std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
-        fail("output has bytes after its end or an unbalanced group");
+    if (!testkit::decode_answer(bytes.data(), bytes.size(), decoded)) fail("output does not decode");
+    const TokenTree* invalid = nullptr;
+    std::size_t n = 0;
+    std::uint8_t* again = encode_output(decoded, &n, &invalid);
+    if (!again) fail("out of memory");
+    bool same = std::equal(again, again + n, bytes.begin(), bytes.end());
+    std::free(again);
+    if (!same) fail("output has bytes after its end or an unbalanced group");
     struct Level {
         const TokenStream* stream;
         std::size_t next;

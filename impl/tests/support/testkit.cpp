@@ -1,6 +1,113 @@
 #include "testkit.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace faultline {
+namespace {
+
+enum Tag : std::uint8_t { TAG_IDENT = 0, TAG_PUNCT = 1, TAG_LITERAL = 2, TAG_GROUP = 3, TAG_END = 4 };
+
+std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+    return out + 4;
+}
+
+std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
+    out = put_u32(out, static_cast<std::uint32_t>(s.size()));
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+
+}  // namespace
+
+std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
+    std::size_t capacity = 4096;
+    auto* start = static_cast<std::uint8_t*>(std::malloc(capacity));
+    if (!start) return nullptr;
+    std::uint8_t* out = start;
+    // Document order, groups through a stack of the streams they interrupted, so that
+    // nesting depth costs heap, not stack.
+    struct Frame {
+        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
+        const TokenTree* at;
+        const TokenTree* end;
+    };
+    Vec<Frame> stack;
+    const TokenTree* at = stream.trees.begin();
+    const TokenTree* end = stream.trees.end();
+    for (;;) {
+        // Room for the largest tree but a text (a group: 14 bytes), and the text: punctuation
+        // and groups have none.
+        std::size_t need = at == end ? 1 : 14 + at->text.size();
+        if (capacity - static_cast<std::size_t>(out - start) < need) {
+            std::size_t used = static_cast<std::size_t>(out - start);
+            capacity = capacity * 2 < used + need ? used + need : capacity * 2;
+            auto* fresh = static_cast<std::uint8_t*>(std::realloc(start, capacity));
+            if (!fresh) {
+                std::free(start);
+                return nullptr;
+            }
+            start = fresh;
+            out = start + used;
+        }
+        if (at == end) {
+            *out++ = TAG_END;
+            if (stack.empty()) break;
+            at = stack.back().at;
+            end = stack.back().end;
+            stack.pop_back();
+            continue;
+        }
+        const TokenTree* t = at++;
+        switch (t->kind) {
+            case TokenKind::Ident:
+                if (!t->valid && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
+                *out++ = TAG_IDENT;
+                out = put_u32(out, t->span);
+                *out++ = t->raw ? 1 : 0;
+                out = put_text(out, t->text);
+                break;
+            case TokenKind::Punct:
+                *out++ = TAG_PUNCT;
+                out = put_u32(out, t->span);
+                *out++ = static_cast<std::uint8_t>(t->ch);
+                *out++ = t->spacing == Spacing::Joint ? 1 : 0;
+                break;
+            case TokenKind::Literal:
+                *out++ = TAG_LITERAL;
+                out = put_u32(out, t->span);
+                out = put_text(out, t->text);
+                break;
+            case TokenKind::Group:
+                *out++ = TAG_GROUP;
+                *out++ = static_cast<std::uint8_t>(t->delim);
+                out = put_u32(out, t->span);
+                out = put_u32(out, t->open);
+                out = put_u32(out, t->close);
+                stack.push_back(Frame{at, end});
+                at = t->stream().trees.begin();
+                end = t->stream().trees.end();
+                break;
+        }
+    }
+    *length = static_cast<std::size_t>(out - start);
+    return start;
+}
+
+Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
+    std::size_t n = 0;
+    const TokenTree* invalid = nullptr;
+    std::uint8_t* bytes = encode_tokens(stream, &n, &invalid);
+    if (!bytes) out_of_memory();
+    Vec<std::uint8_t> out(bytes, bytes + n);
+    std::free(bytes);
+    return out;
+}
+
 namespace testkit {
 
 TokenStream tokens(const std::string& source) { return Source(source).lexed.tokens; }
@@ -74,6 +181,61 @@ TokenStream respan(const TokenStream& stream, Span span) {
             top.out.push(t);
             top.out.trees.back().span = span;
         }
+    }
+}
+
+bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out) {
+    const std::uint8_t* end = at + length;
+    auto u32 = [&at, end](std::uint32_t& v) {
+        if (end - at < 4) return false;
+        v = std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+        at += 4;
+        return true;
+    };
+    auto text = [&at, end, &u32](Str& s) {
+        std::uint32_t n = 0;
+        if (!u32(n) || static_cast<std::size_t>(end - at) < n) return false;
+        s.assign(reinterpret_cast<const char*>(at), n);
+        at += n;
+        return true;
+    };
+    Vec<TokenStream> read;
+    for (;;) {
+        std::uint32_t count = 0;
+        if (!u32(count)) return false;
+        TokenStream stream;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (at == end) return false;
+            std::uint8_t tag = *at++;
+            std::uint32_t span = 0, open = 0, close = 0;
+            Str s;
+            if (tag == 0) {
+                if (!u32(span) || at == end) return false;
+                bool raw = *at++ != 0;
+                if (!text(s)) return false;
+                stream.push(make_ident(s, span, raw));
+            } else if (tag == 1) {
+                if (!u32(span) || end - at < 2) return false;
+                stream.push(make_punct(static_cast<char>(at[0]), at[1] ? Spacing::Joint : Spacing::Alone, span));
+                at += 2;
+            } else if (tag == 2) {
+                if (!u32(span) || !text(s)) return false;
+                stream.push(make_literal(s, span));
+            } else if (tag == 3) {
+                if (at == end || read.empty()) return false;
+                auto delim = static_cast<Delimiter>(*at++);
+                if (!u32(span) || !u32(open) || !u32(close)) return false;
+                stream.push(make_group(delim, faultline::move(read.back()), span, open, close));
+                read.pop_back();
+            } else {
+                return false;
+            }
+        }
+        if (at == end) {
+            out = faultline::move(stream);
+            return read.empty();
+        }
+        read.push_back(faultline::move(stream));
     }
 }
 

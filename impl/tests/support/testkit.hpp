@@ -1,6 +1,8 @@
 // Source text in, tokens out: what the tests and tools build their inputs from.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -28,7 +30,19 @@ namespace faultline {
 inline std::ostream& operator<<(std::ostream& out, const Str& text) { return out.write(text.data(), text.size()); }
 inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.write(text.data(), text.size()); }
 
+// The shim's input form (`bridge.hpp`), written here as the shim writes it, for tests and
+// tools to hand the engine: in a buffer from malloc, `*length` bytes (null when memory is
+// exhausted). The walk also points `*invalid_ident` (null on entry) at the first
+// identifier the shim could not rebuild, as the engine's answer walk does.
+std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident);
+// The same bytes in an array.
+Vec<std::uint8_t> encode_tokens(const TokenStream& stream);
+
 namespace testkit {
+
+// The answer's form (`encode_output`'s) read back, as the shim reads it in a build. False
+// when the bytes are not one answer.
+bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out);
 
 // The message of the fault `body` raises, or "" when it returns. What the engine had
 // allocated when it faulted is not freed (outside an arena), so leak checking is off
