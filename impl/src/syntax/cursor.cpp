@@ -168,18 +168,28 @@ void Cursor::stream_into(const Cursor& end, TokenStream& out) const {
     }
 }
 
+void Lookahead::note(const char* display) {
+    if (count_ == MAX_EXPECTED) internal_error("too many alternatives for a lookahead");
+    expected_[count_++] = display;
+}
+
 SyntaxError Lookahead::error() const {
     // "expected a", "expected a or b", "expected one of: a, b, c", written in one string.
-    Str message;
-    if (cursor_.eof()) message = "unexpected end of input, ";
-    std::size_t n = expected_.size();
-    if (n == 0) message += "unexpected token";
-    if (n != 0) message += n > 2 ? "expected one of: " : "expected ";
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i) message += n > 2 ? ", " : " or ";
+    Str message(cursor_.eof() ? "unexpected end of input, " : "");
+    int n = count_;
+    message += n == 0 ? "unexpected token" : n > 2 ? "expected one of: " : "expected ";
+    const char* separator = n > 2 ? ", " : " or ";
+    for (int i = 0; i < n; ++i) {
+        if (i) message += separator;
         message += expected_[i];
     }
     return error_at(cursor_.span(), faultline::move(message));
+}
+
+SyntaxError expected_error(const Cursor& at, const char* what) {
+    Str message(at.eof() ? "unexpected end of input, expected " : "expected ");
+    message += what;
+    return error_at(at.span(), faultline::move(message));
 }
 
 SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }

@@ -100,17 +100,26 @@ class Cursor {
 class Lookahead {
    public:
     explicit Lookahead(Cursor cursor) : cursor_(cursor) {}
-    // Records `display` as expected; returns whether `matched`.
+    // Records `display` (a literal: it is kept as a pointer) as expected; returns whether
+    // `matched`.
     bool peek(bool matched, const char* display) {
-        if (!matched) expected_.emplace_back(display);
+        if (!matched) note(display);
         return matched;
     }
     SyntaxError error() const;
 
    private:
+    void note(const char* display);
     Cursor cursor_;
-    Vec<Str> expected_;
+    // No parser tries more alternatives at one place than this.
+    static constexpr int MAX_EXPECTED = 8;
+    const char* expected_[MAX_EXPECTED];
+    int count_ = 0;
 };
+
+// "expected <what>" at `at`, "unexpected end of input, expected <what>" at the end; `what`
+// lists the alternatives as a lookahead does: "`,` or `>`", "one of: `a`, `b`, `c`".
+SyntaxError expected_error(const Cursor& at, const char* what);
 
 // A cursor that moves: the parse stream every parse function takes by reference. Copying
 // it is a speculative fork; `advance_to` commits one.

@@ -16,7 +16,7 @@ bool parse_const_default(Parser& p, SyntaxError& err) {
     const TokenTree* ident = p.peek_ident();
     if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident)))
         return detail::parse_path_into(p, nullptr, false, 0, err);
-    return fail_expected(err, p, {"literal", "`{`", "path"});
+    return fail_expected(err, p, "one of: literal, `{`, path");
 }
 
 bool parse_type_bounds(Parser& p, SyntaxError& err) {
@@ -56,7 +56,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         name_start = p.cursor();
         if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
         name_start.stream_into(p.cursor(), param.name);
-        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_to_skip(p, err)) return false;
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
         param.kind = GenericParamKind::Type;
@@ -64,7 +64,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         name_start.stream_into(p.cursor(), param.name);
         if (!parse_param_bounds(p, param, false, err)) return false;
     } else {
-        return fail_expected(err, p, {"lifetime", "identifier", "`const`", "`>`"});
+        return fail_expected(err, p, "one of: lifetime, identifier, `const`, `>`");
     }
     start.stream_into(p.cursor(), param.declaration);
     if (param.kind != GenericParamKind::Lifetime && p.take_punct('=')) {
@@ -81,12 +81,12 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
 bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err) {
     Cursor start = p.cursor();
     if (p.take_lifetime()) {
-        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         detail::parse_lifetime_bounds(p);
     } else {
         if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
         if (!parse_type_to_skip(p, err)) return false;
-        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_bounds(p, err)) return false;
     }
     start.stream_into(p.cursor(), predicate.tokens);
@@ -109,7 +109,7 @@ bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
             return true;
         }
         const TokenTree* comma = p.take_punct(',');
-        if (!comma) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!comma) return fail_expected(err, p, "`,` or `>`");
         generics.params.back().comma = *comma;
     }
 }

@@ -5,14 +5,15 @@ namespace faultline {
 namespace syntax {
 namespace detail {
 
-SyntaxError expected(const Parser& p, std::initializer_list<const char*> what) {
-    Lookahead l = p.lookahead();
-    for (const char* w : what) l.peek(false, w);
-    return l.error();
+bool fail_expected(SyntaxError& err, const Parser& p, const char* what) {
+    err = expected_error(p.cursor(), what);
+    return false;
 }
 
 bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what) {
-    err = expected(p, what);
+    Lookahead l = p.lookahead();
+    for (const char* w : what) l.peek(false, w);
+    err = l.error();
     return false;
 }
 
@@ -23,7 +24,7 @@ bool fail_at(SyntaxError& err, const Parser& p, const char* message) {
 
 bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err) {
     const TokenTree* ident = p.peek_ident();
-    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, {"identifier"});
+    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, "identifier");
     out = *p.take_ident();
     return true;
 }

@@ -29,10 +29,6 @@ namespace detail {
 constexpr int MAX_DEPTH = 2048;
 constexpr const char* TOO_DEEP = "type nested too deeply";
 
-// "expected X" (or "expected X or Y", "expected one of: ...") at the next token, as a
-// lookahead reports it, "unexpected end of input, ..." at the end.
-SyntaxError expected(const Parser& p, std::initializer_list<const char*> what);
-
 // The span the next token starts a node with: a group's whole span, the token's own span,
 // or where the end of input is reported.
 inline Span next_span(const Parser& p) {
@@ -50,8 +46,11 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
     err = faultline::move(e);
     return false;
 }
-// `expected(p, what)` or `p.error(message)` into `err`, out of line: the parser reports
-// errors at dozens of places, and each inlined error is code to compile.
+// `expected_error` at the next token, or `p.error(message)`, into `err`, out of line: the
+// parser reports errors at dozens of places, and each inlined error is code to compile.
+// `what` is one literal ("`,` or `>`"), which costs each place less than a list.
+bool fail_expected(SyntaxError& err, const Parser& p, const char* what);
+// The same from a list of alternatives, joined as a lookahead joins them.
 bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
 bool fail_at(SyntaxError& err, const Parser& p, const char* message);
 // An identifier that is no keyword, into `out`; "expected identifier" otherwise.

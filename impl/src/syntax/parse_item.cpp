@@ -17,7 +17,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     Span first = next_span(p);
     p.take_punct('#');
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, {"`[`"});
+    if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, "`[`");
     start.stream_into(p.cursor(), attr.tokens);
     attr.span = NodeSpan{first, p.prev_span()};
 
@@ -27,7 +27,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     attr.leading_colon = in.take_puncts("::");
     for (;;) {
         const TokenTree* ident = in.take_ident();
-        if (!ident) return fail_expected(err, in, {"identifier"});
+        if (!ident) return fail_expected(err, in, "identifier");
         attr.path.push_back(*ident);
         if (!in.take_puncts("::")) break;
     }
@@ -42,14 +42,14 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     if (const TokenTree* eq = in.take_punct('=')) {
         attr.meta = MetaKind::NameValue;
         attr.eq_span = eq->span;
-        if (in.is_empty()) return fail_expected(err, in, {"expression"});
+        if (in.is_empty()) return fail_expected(err, in, "expression");
         attr.value = in.take_rest();
         return true;
     }
     const TokenTree* list = in.take_group(Delimiter::Parenthesis);
     if (!list) list = in.take_group(Delimiter::Bracket);
     if (!list) list = in.take_group(Delimiter::Brace);
-    if (!list) return fail_expected(err, in, {"`::`", "`=`", "`(`", "`]`"});
+    if (!list) return fail_expected(err, in, "one of: `::`, `=`, `(`, `]`");
     attr.meta = MetaKind::List;
     attr.list = *list;
     if (!in.is_empty()) return fail_at(err, in, "unexpected token in attribute");
@@ -77,7 +77,7 @@ bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
         operand_may_start = t->is_punct() && t->ch != '\'' && t->spacing == Spacing::Alone;
     }
     start.stream_into(p.cursor(), out);
-    if (out.empty()) return fail_expected(err, p, {"expression"});
+    if (out.empty()) return fail_expected(err, p, "expression");
     return true;
 }
 
@@ -91,12 +91,12 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         if (!outer_attributes_into(in, field.attrs, err) || !visibility_into(in, field.vis, err)) return false;
         if (kind == FieldsKind::Named) {
             if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
-            if (!in.take_punct(':')) return fail_expected(err, in, {"`:`"});
+            if (!in.take_punct(':')) return fail_expected(err, in, "`:`");
         }
         if (!detail::parse_type_into(in, field.ty, true, 0, err)) return false;
         field.span = NodeSpan{first, in.prev_span()};
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
     }
     return true;
 }
@@ -134,7 +134,7 @@ bool parse_variants(Parser& in, Vec<Variant>& variants, SyntaxError& err) {
         variants.emplace_back();
         if (!parse_variant(in, variants.back(), err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
     }
     return true;
 }
@@ -202,7 +202,7 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
     if (fork.take_group(Delimiter::Parenthesis, &in)) {
         if (in.take_keyword("in")) {
             if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
-            if (!in.is_empty()) return fail_expected(err, in, {"`)`"});
+            if (!in.is_empty()) return fail_expected(err, in, "`)`");
             p.advance_to(fork);
         } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) && in.is_empty()) {
             p.advance_to(fork);

@@ -39,7 +39,7 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment* seg, int depth, Syntax
     while (!in.is_empty()) {
         if (!parse_type_node(in, nullptr, true, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
 }
@@ -100,7 +100,7 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
 bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxError& err) {
     for (;;) {
         const TokenTree* ident = p.peek_ident();
-        if (!ident || !is_path_segment_ident(*ident)) return fail_expected(err, p, {"identifier"});
+        if (!ident || !is_path_segment_ident(*ident)) return fail_expected(err, p, "identifier");
         ident = p.take_ident();
         PathSegment* seg = nullptr;
         if (path) {
@@ -120,12 +120,12 @@ bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxErr
 // `::<...>` or `<...>`.
 bool parse_angle_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err) {
     p.take_puncts("::");
-    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
+    if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     if (seg) seg->args_kind = PathArgsKind::Angle;
     while (!p.take_punct('>')) {
         if (!parse_generic_arg(p, seg ? &seg->args.emplace_back() : nullptr, depth, err)) return false;
         if (p.take_punct('>')) break;
-        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
     }
     return true;
 }
@@ -146,11 +146,11 @@ FL_NOINLINE bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int 
         bool leading_colon = p.take_puncts("::");
         if (path) path->leading_colon = leading_colon;
         if (!parse_segments(p, path, false, depth, err)) return false;
-        if (!p.take_punct('>')) return fail_expected(err, p, {"`>`"});
+        if (!p.take_punct('>')) return fail_expected(err, p, "`>`");
     } else if (!p.take_punct('>')) {
-        return fail_expected(err, p, {"`as`", "`>`"});
+        return fail_expected(err, p, "`as` or `>`");
     }
-    if (!p.take_puncts("::")) return fail_expected(err, p, {"`::`"});
+    if (!p.take_puncts("::")) return fail_expected(err, p, "`::`");
     return parse_segments(p, path, expr_style, depth, err);
 }
 
@@ -207,7 +207,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type* ty, bool allow_plus, int dept
         if (!parse_type_node(in, count == 0 ? first.get() : nullptr, true, depth, err)) return false;
         ++count;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
         comma = true;
     }
     if (comma || count != 1) return true;  // `()`, `(T,)`, `(A, B)`
@@ -222,8 +222,8 @@ FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, int depth, SyntaxError&
     if (ty) ty->kind = TypeKind::Slice;
     if (!parse_type_node(in, nullptr, true, depth, err)) return false;
     if (in.is_empty()) return true;
-    if (!in.take_punct(';')) return fail_expected(err, in, {"`;`", "`]`"});
-    if (in.is_empty()) return fail_expected(err, in, {"array length"});
+    if (!in.take_punct(';')) return fail_expected(err, in, "`;` or `]`");
+    if (in.is_empty()) return fail_expected(err, in, "array length");
     if (ty) ty->kind = TypeKind::Array;
     return true;
 }
@@ -243,7 +243,7 @@ FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, int depth, SyntaxErro
 FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
     p.take_punct('*');
     if (ty) ty->kind = TypeKind::Ptr;
-    if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, {"`const`", "`mut`"});
+    if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
@@ -264,13 +264,13 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, int depth, SyntaxError& err)
     if (ty) ty->kind = TypeKind::BareFn;
     p.take_keyword("unsafe");
     if (p.take_keyword("extern") && p.peek_literal()) p.take_literal();
-    if (!p.take_keyword("fn")) return fail_expected(err, p, {"`fn`"});
+    if (!p.take_keyword("fn")) return fail_expected(err, p, "`fn`");
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, {"`(`"});
+    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
         if (!parse_bare_fn_param(in, depth, err)) return false;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
 }
@@ -298,7 +298,7 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int de
     if (ty) ty->kind = kind;
     int seen = 0;
     if (!parse_bounds(p, allow_plus, depth, seen, err)) return false;
-    if (!(seen & SAW_BOUND)) return fail_expected(err, p, {"trait bound"});
+    if (!(seen & SAW_BOUND)) return fail_expected(err, p, "trait bound");
     if (seen & SAW_TRAIT) return true;
     const char* message = kind == TypeKind::ImplTrait ? "at least one trait must be specified"
                                                       : "at least one trait is required for an object type";
@@ -332,7 +332,7 @@ bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
 
 bool parse_type_kind(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     const TokenTree* next = p.peek_tree();
-    if (!next) return fail_expected(err, p, {"type"});
+    if (!next) return fail_expected(err, p, "type");
     if (next->is_group() && next->delim == Delimiter::None) return parse_group_type(p, ty, depth, err);
     if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_type(p, ty, allow_plus, depth, err);
     if (p.peek_group(Delimiter::Bracket)) return parse_bracket_type(p, ty, depth, err);
@@ -342,7 +342,7 @@ bool parse_type_kind(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
     if (p.peek_puncts("::")) return parse_path_type(p, ty, allow_plus, depth, err);
     if (p.take_punct('!')) return set_kind(ty, TypeKind::Never);
     const TokenTree* ident = p.peek_ident();
-    if (!ident) return fail_expected(err, p, {"type"});
+    if (!ident) return fail_expected(err, p, "type");
     if (ident->is_ident("_")) {
         p.take_ident();
         return set_kind(ty, TypeKind::Infer);
@@ -353,7 +353,7 @@ bool parse_type_kind(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
         return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::TraitObject, err);
     if (ident->is_ident("impl")) return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::ImplTrait, err);
     if (is_path_segment_ident(*ident)) return parse_path_type(p, ty, allow_plus, depth, err);
-    return fail_expected(err, p, {"type"});
+    return fail_expected(err, p, "type");
 }
 
 bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
@@ -374,8 +374,8 @@ FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
     p.take_ident();
     p.take_punct('<');
     while (!p.take_punct('>')) {
-        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, {"lifetime", "identifier"});
-        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, "lifetime or identifier");
+        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
     }
     return true;
 }
@@ -459,7 +459,7 @@ void parse_lifetime_bounds(Parser& p) {
 
 bool parse_binder(Parser& p, SyntaxError& err) {
     p.take_keyword("for");
-    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
+    if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     for (;;) {
         if (p.take_punct('>')) return true;
         Vec<Attribute> attrs;
@@ -467,10 +467,10 @@ bool parse_binder(Parser& p, SyntaxError& err) {
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {
-            return fail_expected(err, p, {"lifetime", "`>`"});
+            return fail_expected(err, p, "lifetime or `>`");
         }
         if (p.take_punct('>')) return true;
-        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
     }
 }
 
@@ -484,7 +484,7 @@ bool parse_const_value(Parser& p, SyntaxError& err) {
     if (p.take_group(Delimiter::Brace) || p.take_literal() || p.take_keyword("true") || p.take_keyword("false"))
         return true;
     if (p.take_punct('-') && p.take_literal()) return true;
-    return fail_expected(err, p, {"literal"});
+    return fail_expected(err, p, "literal");
 }
 
 }  // namespace detail
@@ -496,11 +496,11 @@ bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
 bool skip_expr_path(Parser& p, SyntaxError& err) { return detail::parse_qualified_path(p, nullptr, true, 0, err); }
 
 bool skip_turbofish(Parser& p, SyntaxError& err) {
-    if (!p.peek_puncts("::")) return detail::fail_expected(err, p, {"`::`"});
+    if (!p.peek_puncts("::")) return detail::fail_expected(err, p, "`::`");
     if (!p.peek_punct('<', 2)) {
         Parser fork = p;
         fork.take_puncts("::");
-        return detail::fail_expected(err, fork, {"`<`"});
+        return detail::fail_expected(err, fork, "`<`");
     }
     return detail::parse_angle_args(p, nullptr, 0, err);
 }
