@@ -54,9 +54,8 @@ class Cursor {
 
     // Readers that look through invisible groups. Each returns the token, or null and
     // leaves `rest` alone.
-    const TokenTree* ident(Cursor& rest) const;
-    const TokenTree* punct(Cursor& rest) const;  // never the `'` of a lifetime
-    const TokenTree* literal(Cursor& rest) const;
+    // An identifier, punctuation (never the `'` of a lifetime) or literal.
+    const TokenTree* token(TokenKind kind, Cursor& rest) const;
     // `'a`: returns the identifier and sets `apostrophe`.
     const TokenTree* lifetime(Cursor& rest, const TokenTree** apostrophe = nullptr) const;
     // A group with this delimiter (looking through invisible groups unless `delim` is None);

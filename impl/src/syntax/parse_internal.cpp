@@ -29,6 +29,13 @@ bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err) {
     return true;
 }
 
+int word_index(const TokenTree* t, const char* const* words, int count) {
+    if (!t || !t->is_ident() || t->raw) return -1;
+    for (int i = 0; i < count; ++i)
+        if (t->text == words[i]) return i;
+    return -1;
+}
+
 bool is_path_segment_ident(const TokenTree& t) {
     if (!t.is_ident()) return false;
     if (is_ordinary_ident(t)) return true;

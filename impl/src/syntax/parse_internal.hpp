@@ -53,6 +53,9 @@ bool fail_expected(SyntaxError& err, const Parser& p, const char* what);
 // The same from a list of alternatives, joined as a lookahead joins them.
 bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
 bool fail_at(SyntaxError& err, const Parser& p, const char* message);
+// Which of `words` the token is (a non-raw identifier with that text), or -1: one call
+// in place of a test per keyword.
+int word_index(const TokenTree* t, const char* const* words, int count);
 // An identifier that is no keyword, into `out`; "expected identifier" otherwise.
 bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 

@@ -156,6 +156,10 @@ FL_NOINLINE bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int 
 
 // ------------------------------------------------------------------ type kinds
 
+bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
+    return parse_qualified_path(p, ty, false, depth, err);
+}
+
 bool set_kind(Type* ty, TypeKind kind) {
     if (ty) ty->kind = kind;
     return true;
@@ -169,7 +173,7 @@ void become(Type* ty, TypeKind kind) {
     ty->path.segments.clear();
 }
 
-FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_any_group(&in);
     Rc<Type> elem;
@@ -216,7 +220,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type* ty, bool allow_plus, int dept
     return true;
 }
 
-FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_group(Delimiter::Bracket, &in);
     if (ty) ty->kind = TypeKind::Slice;
@@ -228,7 +232,7 @@ FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, int depth, SyntaxError&
     return true;
 }
 
-FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     p.take_punct('&');
     const TokenTree* lt = p.take_lifetime();
     if (ty) {
@@ -240,7 +244,7 @@ FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, int depth, SyntaxErro
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
-FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     p.take_punct('*');
     if (ty) ty->kind = TypeKind::Ptr;
     if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
@@ -260,7 +264,7 @@ FL_NOINLINE bool parse_bare_fn_param(Parser& in, int depth, SyntaxError& err) {
 }
 
 // After an optional `for<...>`: `unsafe extern "C" fn(a: A, ...) -> R`.
-FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     if (ty) ty->kind = TypeKind::BareFn;
     p.take_keyword("unsafe");
     if (p.take_keyword("extern") && p.peek_literal()) p.take_literal();
@@ -285,7 +289,7 @@ FL_NOINLINE bool parse_for_type(Parser& p, Type* ty, bool allow_plus, int depth,
     if (!parse_binder(fork, err)) return false;
     if (peek_bare_fn_start(fork)) {
         p.advance_to(fork);
-        return parse_bare_fn(p, ty, depth, err);
+        return parse_bare_fn(p, ty, false, depth, err);
     }
     if (ty) ty->kind = TypeKind::TraitObject;
     int seen = 0;
@@ -293,8 +297,9 @@ FL_NOINLINE bool parse_for_type(Parser& p, Type* ty, bool allow_plus, int depth,
 }
 
 // `dyn A + B`, `impl A + B`.
-FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int depth, TypeKind kind, SyntaxError& err) {
+FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     const TokenTree* keyword = p.take_ident();
+    TypeKind kind = keyword->text == "impl" ? TypeKind::ImplTrait : TypeKind::TraitObject;
     if (ty) ty->kind = kind;
     int seen = 0;
     if (!parse_bounds(p, allow_plus, depth, seen, err)) return false;
@@ -330,38 +335,56 @@ bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
     return true;
 }
 
-bool parse_type_kind(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
+// `!` and `_`: one token.
+bool parse_token_type(Parser& p, Type* ty, bool, int, SyntaxError&) {
+    return set_kind(ty, p.take_token_tree()->is_punct() ? TypeKind::Never : TypeKind::Infer);
+}
+
+bool fail_type(Parser& p, Type*, bool, int, SyntaxError& err) { return fail_expected(err, p, "type"); }
+
+using TypeParser = bool (*)(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
+
+// The kind of type a token starts, as the parser for it: one lookup in place of a test per
+// kind.
+TypeParser type_parser(const Parser& p) {
     const TokenTree* next = p.peek_tree();
-    if (!next) return fail_expected(err, p, "type");
-    if (next->is_group() && next->delim == Delimiter::None) return parse_group_type(p, ty, depth, err);
-    if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_type(p, ty, allow_plus, depth, err);
-    if (p.peek_group(Delimiter::Bracket)) return parse_bracket_type(p, ty, depth, err);
-    if (p.peek_punct('&')) return parse_reference_type(p, ty, depth, err);
-    if (p.peek_punct('*')) return parse_ptr_type(p, ty, depth, err);
-    if (p.peek_punct('<')) return parse_qualified_path(p, ty, false, depth, err);
-    if (p.peek_puncts("::")) return parse_path_type(p, ty, allow_plus, depth, err);
-    if (p.take_punct('!')) return set_kind(ty, TypeKind::Never);
-    const TokenTree* ident = p.peek_ident();
-    if (!ident) return fail_expected(err, p, "type");
-    if (ident->is_ident("_")) {
-        p.take_ident();
-        return set_kind(ty, TypeKind::Infer);
+    if (!next) return fail_type;
+    if (next->is_group()) {
+        static const TypeParser BY_DELIMITER[] = {parse_paren_type, fail_type, parse_bracket_type, parse_group_type};
+        return BY_DELIMITER[static_cast<int>(next->delim)];
     }
-    if (peek_bare_fn_start(p)) return parse_bare_fn(p, ty, depth, err);
-    if (ident->is_ident("for")) return parse_for_type(p, ty, allow_plus, depth, err);
-    if (ident->is_ident("dyn") && !p.peek_puncts("::", 1))
-        return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::TraitObject, err);
-    if (ident->is_ident("impl")) return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::ImplTrait, err);
-    if (is_path_segment_ident(*ident)) return parse_path_type(p, ty, allow_plus, depth, err);
-    return fail_expected(err, p, "type");
+    if (next->is_punct()) {
+        switch (next->ch) {
+            case '&':
+                return parse_reference_type;
+            case '*':
+                return parse_ptr_type;
+            case '<':
+                return parse_qualified_path_type;
+            case '!':
+                return parse_token_type;
+            case ':':
+                return p.peek_puncts("::") ? parse_path_type : fail_type;
+            default:
+                return fail_type;
+        }
+    }
+    static const char* const WORDS[] = {"_", "fn", "unsafe", "extern", "for", "dyn", "impl"};
+    static const TypeParser BY_WORD[] = {parse_token_type, parse_bare_fn,      parse_bare_fn,     parse_bare_fn,
+                                         parse_for_type,   parse_bounded_type, parse_bounded_type};
+    int word = word_index(next, WORDS, 7);
+    // `dyn::x` is a path.
+    if (word == 5 && p.peek_puncts("::", 1)) word = -1;
+    if (word >= 0) return BY_WORD[word];
+    return next->is_ident() && is_path_segment_ident(*next) ? parse_path_type : fail_type;
 }
 
 bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
-    if (!ty) return parse_type_kind(p, nullptr, allow_plus, depth + 1, err);
+    if (!ty) return type_parser(p)(p, nullptr, allow_plus, depth + 1, err);
     Cursor start = p.cursor();
     Span first = next_span(p);
-    if (!parse_type_kind(p, ty, allow_plus, depth + 1, err)) return false;
+    if (!type_parser(p)(p, ty, allow_plus, depth + 1, err)) return false;
     start.slice_into(p.cursor(), ty->tokens);
     ty->span = NodeSpan{first, p.prev_span()};
     return true;
