@@ -43,28 +43,26 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     Span first = detail::next_span(p);
     if (!outer_attributes_into(p, param.attrs, err)) return false;
     Cursor name_start = p.cursor();
-    bool is_const = false;
     if (p.peek_lifetime()) {
         param.kind = GenericParamKind::Lifetime;
         param.ident = *p.take_lifetime();
-        name_start.stream_into(p.cursor(), param.name);
-        parse_param_bounds(p, param, true, err);
-    } else if (p.peek_keyword("const")) {
-        is_const = true;
+    } else if (p.take_keyword("const")) {
         param.kind = GenericParamKind::Const;
-        p.take_ident();
         name_start = p.cursor();
         if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
-        name_start.stream_into(p.cursor(), param.name);
-        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
-        if (!parse_type_to_skip(p, err)) return false;
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();
-        name_start.stream_into(p.cursor(), param.name);
-        if (!parse_param_bounds(p, param, false, err)) return false;
     } else {
         return fail_expected(err, p, "one of: lifetime, identifier, `const`, `>`");
+    }
+    name_start.stream_into(p.cursor(), param.name);
+    bool is_const = param.kind == GenericParamKind::Const;
+    if (is_const) {
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
+        if (!parse_type_to_skip(p, err)) return false;
+    } else if (!parse_param_bounds(p, param, param.kind == GenericParamKind::Lifetime, err)) {
+        return false;
     }
     start.stream_into(p.cursor(), param.declaration);
     if (param.kind != GenericParamKind::Lifetime && p.take_punct('=')) {
@@ -104,10 +102,8 @@ bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
         }
         generics.params.emplace_back();
         if (!parse_generic_param(p, generics.params.back(), err)) return false;
-        if (const TokenTree* gt = p.take_punct('>')) {
-            generics.gt_token = *gt;
-            return true;
-        }
+        // The `>` after the last parameter is taken at the top.
+        if (p.peek_punct('>')) continue;
         const TokenTree* comma = p.take_punct(',');
         if (!comma) return fail_expected(err, p, "`,` or `>`");
         generics.params.back().comma = *comma;

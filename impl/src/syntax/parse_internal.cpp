@@ -37,9 +37,8 @@ int word_index(const TokenTree* t, const char* const* words, int count) {
 }
 
 bool is_path_segment_ident(const TokenTree& t) {
-    if (!t.is_ident()) return false;
-    if (is_ordinary_ident(t)) return true;
-    return t.text == "self" || t.text == "Self" || t.text == "super" || t.text == "crate" || t.text == "$crate";
+    static const char* const WORDS[] = {"self", "Self", "super", "crate", "$crate"};
+    return t.is_ident() && (is_ordinary_ident(t) || word_index(&t, WORDS, 5) >= 0);
 }
 
 }  // namespace detail

@@ -215,17 +215,12 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
 bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
     Span first = next_span(p);
     if (!outer_attributes_into(p, input.attrs, err) || !visibility_into(p, input.vis, err)) return false;
-    Lookahead l = p.lookahead();
-    if (l.peek(p.peek_keyword("struct"), "`struct`")) {
-        input.kind = DataKind::Struct;
-    } else if (l.peek(p.peek_keyword("enum"), "`enum`")) {
-        input.kind = DataKind::Enum;
-    } else if (l.peek(p.peek_keyword("union") && p.peek_ident(1), "`union`")) {
-        input.kind = DataKind::Union;
-    } else {
-        err = l.error();
-        return false;
-    }
+    // In the order of DataKind; `union` is a keyword only before a name.
+    static const char* const KEYWORDS[] = {"struct", "enum", "union"};
+    int keyword = detail::word_index(p.peek_ident(), KEYWORDS, 3);
+    if (keyword < 0 || (keyword == 2 && !p.peek_ident(1)))
+        return fail_expected(err, p, "one of: `struct`, `enum`, `union`");
+    input.kind = static_cast<DataKind>(keyword);
     input.keyword = *p.take_ident();
     if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
     if (!generics_into(p, input.generics, err)) return false;

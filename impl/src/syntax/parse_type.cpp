@@ -440,13 +440,11 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
 }
 
 bool peek_bound_start(const Parser& p) {
-    if (p.peek_lifetime() || p.peek_group(Delimiter::Parenthesis) || p.peek_punct('?') || p.peek_punct('~') ||
-        p.peek_punct('!') || p.peek_puncts("::"))
-        return true;
-    const TokenTree* ident = p.peek_ident();
-    if (!ident) return false;
-    return ident->is_ident("for") || ident->is_ident("const") || ident->is_ident("async") || ident->is_ident("use") ||
-           is_path_segment_ident(*ident);
+    static const char* const WORDS[] = {"for", "const", "async", "use"};
+    if (const TokenTree* ident = p.peek_ident())
+        return word_index(ident, WORDS, 4) >= 0 || is_path_segment_ident(*ident);
+    return p.peek_lifetime() || p.peek_group(Delimiter::Parenthesis) || p.peek_punct('?') || p.peek_punct('~') ||
+           p.peek_punct('!') || p.peek_puncts("::");
 }
 
 }  // namespace
