@@ -24,7 +24,7 @@ bool parse_type_bounds(Parser& p, SyntaxError& err) {
     return detail::parse_bounds(p, true, 0, seen, err);
 }
 
-bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::skip_type(p, true, 0, err); }
+bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::parse_type_node(p, nullptr, true, 0, err); }
 
 // `: bounds` after a lifetime or type parameter's name, kept as written.
 bool parse_param_bounds(Parser& p, GenericParam& param, bool lifetime, SyntaxError& err) {

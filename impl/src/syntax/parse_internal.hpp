@@ -59,11 +59,11 @@ int word_index(const TokenTree* t, const char* const* words, int count);
 // An identifier that is no keyword, into `out`; "expected identifier" otherwise.
 bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 
-// The node's tokens fill in as it is parsed, nested types in place (no copying them up).
-bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
-// A type recognised and stepped over: what `parse_type_into` accepts and rejects, with the
-// same messages, ending at the same token, and nothing built.
-bool skip_type(Parser& p, bool allow_plus, int depth, SyntaxError& err);
+// A type into `ty`, its tokens filled in as it is parsed, nested types in place (no
+// copying them up). With `ty` null the type is recognised and stepped over: the same
+// tokens accepted and rejected, with the same messages, ending at the same token, and
+// nothing built.
+bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
 // `a::b<C>::d`, `::a`, with angle-bracketed arguments (`<` or `::<` in a type, only `::<`
 // in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`). Into `path`, or
 // stepped over when it is null.

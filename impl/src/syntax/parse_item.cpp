@@ -93,7 +93,7 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
             if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
             if (!in.take_punct(':')) return fail_expected(err, in, "`:`");
         }
-        if (!detail::parse_type_into(in, field.ty, true, 0, err)) return false;
+        if (!detail::parse_type_node(in, &field.ty, true, 0, err)) return false;
         field.span = NodeSpan{first, in.prev_span()};
         if (in.is_empty()) break;
         if (!in.take_punct(',')) return fail_expected(err, in, "`,`");

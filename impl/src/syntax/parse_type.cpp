@@ -25,7 +25,6 @@ bool peek_punct_alone(const Parser& p, char c, char not_next, int n = 0) {
     return !p.peek_puncts(pair, n);
 }
 
-bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
 bool parse_angle_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err);
 bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int depth, SyntaxError& err);
 
@@ -160,11 +159,6 @@ bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError
     return parse_qualified_path(p, ty, false, depth, err);
 }
 
-bool set_kind(Type* ty, TypeKind kind) {
-    if (ty) ty->kind = kind;
-    return true;
-}
-
 // A node read so far as a path that turns out to be another kind (`m!()`, `Tr + Send`).
 void become(Type* ty, TypeKind kind) {
     if (!ty) return;
@@ -251,18 +245,6 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, bool, int depth, SyntaxErro
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
-// One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
-FL_NOINLINE bool parse_bare_fn_param(Parser& in, int depth, SyntaxError& err) {
-    Vec<Attribute> attrs;
-    if (!outer_attributes_into(in, attrs, err)) return false;
-    const TokenTree* name = in.peek_ident();
-    if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
-        in.take_ident();
-        in.take_punct(':');
-    }
-    return in.take_puncts("...") || parse_type_node(in, nullptr, true, depth, err);
-}
-
 // After an optional `for<...>`: `unsafe extern "C" fn(a: A, ...) -> R`.
 FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     if (ty) ty->kind = TypeKind::BareFn;
@@ -272,22 +254,27 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError
     Parser in(Cursor{});
     if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
-        if (!parse_bare_fn_param(in, depth, err)) return false;
+        // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
+        Vec<Attribute> attrs;
+        if (!outer_attributes_into(in, attrs, err)) return false;
+        const TokenTree* name = in.peek_ident();
+        if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
+            in.take_ident();
+            in.take_punct(':');
+        }
+        if (!in.take_puncts("...") && !parse_type_node(in, nullptr, true, depth, err)) return false;
         if (in.is_empty()) break;
         if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
 }
 
-bool peek_bare_fn_start(const Parser& p) {
-    return p.peek_keyword("fn") || p.peek_keyword("unsafe") || p.peek_keyword("extern");
-}
-
 // `for<'a>` then either a fn pointer or a trait object written without `dyn`.
 FL_NOINLINE bool parse_for_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     Parser fork = p;
     if (!parse_binder(fork, err)) return false;
-    if (peek_bare_fn_start(fork)) {
+    static const char* const FN_START[] = {"fn", "unsafe", "extern"};
+    if (word_index(fork.peek_ident(), FN_START, 3) >= 0) {
         p.advance_to(fork);
         return parse_bare_fn(p, ty, false, depth, err);
     }
@@ -337,7 +324,9 @@ bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
 
 // `!` and `_`: one token.
 bool parse_token_type(Parser& p, Type* ty, bool, int, SyntaxError&) {
-    return set_kind(ty, p.take_token_tree()->is_punct() ? TypeKind::Never : TypeKind::Infer);
+    TypeKind kind = p.take_token_tree()->is_punct() ? TypeKind::Never : TypeKind::Infer;
+    if (ty) ty->kind = kind;
+    return true;
 }
 
 bool fail_type(Parser& p, Type*, bool, int, SyntaxError& err) { return fail_expected(err, p, "type"); }
@@ -379,17 +368,6 @@ TypeParser type_parser(const Parser& p) {
     return next->is_ident() && is_path_segment_ident(*next) ? parse_path_type : fail_type;
 }
 
-bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
-    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
-    if (!ty) return type_parser(p)(p, nullptr, allow_plus, depth + 1, err);
-    Cursor start = p.cursor();
-    Span first = next_span(p);
-    if (!type_parser(p)(p, ty, allow_plus, depth + 1, err)) return false;
-    start.slice_into(p.cursor(), ty->tokens);
-    ty->span = NodeSpan{first, p.prev_span()};
-    return true;
-}
-
 // ------------------------------------------------------------------ bounds
 
 // `use<'a, T>`: which parameters an impl type captures.
@@ -417,23 +395,17 @@ FL_NOINLINE bool parse_bound_modifiers(Parser& p, SyntaxError& err) {
     return !p.peek_keyword("for") || parse_binder(p, err);
 }
 
-bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err);
-
-FL_NOINLINE bool parse_paren_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
-    Parser in(Cursor{});
-    p.take_group(Delimiter::Parenthesis, &in);
-    if (!parse_bound(in, depth + 1, trait, err)) return false;
-    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
-    return true;
-}
-
 // One bound; `trait` says whether it was a trait (`(Tr)` too) rather than a lifetime or
 // `use<...>`.
 bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
     if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
     trait = false;
     if (p.take_lifetime()) return true;
-    if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_bound(p, depth, trait, err);
+    Parser in(Cursor{});
+    if (p.take_group(Delimiter::Parenthesis, &in)) {
+        if (!parse_bound(in, depth + 1, trait, err)) return false;
+        return in.is_empty() || fail_at(err, in, "unexpected token");
+    }
     if (p.peek_keyword("use") && p.peek_punct('<', 1)) return parse_use_bound(p, err);
     trait = true;
     return parse_bound_modifiers(p, err) && parse_path_into(p, nullptr, false, depth + 1, err);
@@ -449,12 +421,15 @@ bool peek_bound_start(const Parser& p) {
 
 }  // namespace
 
-bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
-    return parse_type_node(p, &ty, allow_plus, depth, err);
-}
-
-bool skip_type(Parser& p, bool allow_plus, int depth, SyntaxError& err) {
-    return parse_type_node(p, nullptr, allow_plus, depth, err);
+bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
+    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
+    if (!ty) return type_parser(p)(p, nullptr, allow_plus, depth + 1, err);
+    Cursor start = p.cursor();
+    Span first = next_span(p);
+    if (!type_parser(p)(p, ty, allow_plus, depth + 1, err)) return false;
+    start.slice_into(p.cursor(), ty->tokens);
+    ty->span = NodeSpan{first, p.prev_span()};
+    return true;
 }
 
 bool parse_path_into(Parser& p, Path* path, bool expr_style, int depth, SyntaxError& err) {
