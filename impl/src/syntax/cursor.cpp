@@ -166,16 +166,18 @@ void Lookahead::note(const char* display) {
 }
 
 SyntaxError Lookahead::error() const {
-    // "expected a", "expected a or b", "expected one of: a, b, c", written in one string.
-    Str message(cursor_.eof() ? "unexpected end of input, " : "");
+    // "expected a", "expected a or b", "expected one of: a, b, c".
     int n = count_;
-    message += n == 0 ? "unexpected token" : n > 2 ? "expected one of: " : "expected ";
+    if (n == 0)
+        return error_at(cursor_.span(),
+                        cursor_.eof() ? "unexpected end of input, unexpected token" : "unexpected token");
+    Str what(n > 2 ? "one of: " : "");
     const char* separator = n > 2 ? ", " : " or ";
     for (int i = 0; i < n; ++i) {
-        if (i) message += separator;
-        message += expected_[i];
+        if (i) what += separator;
+        what += expected_[i];
     }
-    return error_at(cursor_.span(), faultline::move(message));
+    return expected_error(cursor_, what.c_str());
 }
 
 SyntaxError expected_error(const Cursor& at, const char* what) {

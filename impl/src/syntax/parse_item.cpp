@@ -101,13 +101,6 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
     return true;
 }
 
-bool parse_named_fields(Parser& in, Fields& fields, SyntaxError& err) {
-    return parse_fields(in, fields, FieldsKind::Named, err);
-}
-bool parse_tuple_fields(Parser& in, Fields& fields, SyntaxError& err) {
-    return parse_fields(in, fields, FieldsKind::Unnamed, err);
-}
-
 bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     Span first = next_span(in);
     if (!outer_attributes_into(in, variant.attrs, err)) return false;
@@ -117,9 +110,9 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     if (!detail::take_ordinary_ident(in, variant.ident, err)) return false;
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
-        if (!parse_named_fields(body, variant.fields, err)) return false;
+        if (!parse_fields(body, variant.fields, FieldsKind::Named, err)) return false;
     } else if (in.take_group(Delimiter::Parenthesis, &body)) {
-        if (!parse_tuple_fields(body, variant.fields, err)) return false;
+        if (!parse_fields(body, variant.fields, FieldsKind::Unnamed, err)) return false;
     }
     if (const TokenTree* eq = in.take_punct('=')) {
         variant.eq_span = eq->span;
@@ -158,11 +151,11 @@ FL_NOINLINE bool fail_expected_body(SyntaxError& err, const Parser& p, const Der
 bool parse_struct_body(Parser& p, DeriveInput& input, SyntaxError& err) {
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     Parser body(Cursor{});
-    if (p.take_group(Delimiter::Brace, &body)) return parse_named_fields(body, input.fields, err);
+    if (p.take_group(Delimiter::Brace, &body)) return parse_fields(body, input.fields, FieldsKind::Named, err);
     if (p.take_punct(';')) return true;
     if (input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
         return fail_expected_body(err, p, input, true, false);
-    if (!parse_tuple_fields(body, input.fields, err)) return false;
+    if (!parse_fields(body, input.fields, FieldsKind::Unnamed, err)) return false;
     // A tuple struct's where clause follows its fields.
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     if (p.take_punct(';')) return true;
@@ -174,7 +167,7 @@ bool parse_braced_body(Parser& p, DeriveInput& input, SyntaxError& err) {
     Parser body(Cursor{});
     if (!p.take_group(Delimiter::Brace, &body)) return fail_expected_body(err, p, input, false, false);
     if (input.kind == DataKind::Enum) return parse_variants(body, input.variants, err);
-    return parse_named_fields(body, input.fields, err);
+    return parse_fields(body, input.fields, FieldsKind::Named, err);
 }
 
 }  // namespace

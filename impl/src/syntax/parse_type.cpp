@@ -470,15 +470,18 @@ bool parse_binder(Parser& p, SyntaxError& err) {
     }
 }
 
+namespace {
+const char* const BOOLEANS[] = {"true", "false"};
+}  // namespace
+
 bool peek_const_value(const Parser& p) {
-    if (p.peek_literal() || p.peek_group(Delimiter::Brace)) return true;
-    if (p.peek_keyword("true") || p.peek_keyword("false")) return true;
+    if (p.peek_literal() || p.peek_group(Delimiter::Brace) || word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return true;
     return p.peek_punct('-') && p.peek_literal(1);
 }
 
 bool parse_const_value(Parser& p, SyntaxError& err) {
-    if (p.take_group(Delimiter::Brace) || p.take_literal() || p.take_keyword("true") || p.take_keyword("false"))
-        return true;
+    if (p.take_group(Delimiter::Brace) || p.take_literal()) return true;
+    if (word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return p.take_ident();
     if (p.take_punct('-') && p.take_literal()) return true;
     return fail_expected(err, p, "literal");
 }
