@@ -29,6 +29,10 @@ bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err) {
     return true;
 }
 
+bool list_separator(Parser& in, SyntaxError& err) {
+    return in.is_empty() || in.take_punct(',') || fail_expected(err, in, "`,`");
+}
+
 int word_index(const TokenTree* t, const char* const* words, int count) {
     if (!t || !t->is_ident() || t->raw) return -1;
     for (int i = 0; i < count; ++i)

@@ -56,6 +56,9 @@ bool fail_at(SyntaxError& err, const Parser& p, const char* message);
 // Which of `words` the token is (a non-raw identifier with that text), or -1: one call
 // in place of a test per keyword.
 int word_index(const TokenTree* t, const char* const* words, int count);
+// After an element of a list that a group holds, separated by commas: true at the end or
+// past a `,`, else "expected `,`".
+bool list_separator(Parser& in, SyntaxError& err);
 // An identifier that is no keyword, into `out`; "expected identifier" otherwise.
 bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 

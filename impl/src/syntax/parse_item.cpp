@@ -8,6 +8,7 @@ namespace syntax {
 
 using detail::fail_at;
 using detail::fail_expected;
+using detail::list_separator;
 using detail::next_span;
 
 namespace {
@@ -95,8 +96,7 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         }
         if (!detail::parse_type_node(in, &field.ty, true, 0, err)) return false;
         field.span = NodeSpan{first, in.prev_span()};
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
+        if (!list_separator(in, err)) return false;
     }
     return true;
 }
@@ -126,8 +126,7 @@ bool parse_variants(Parser& in, Vec<Variant>& variants, SyntaxError& err) {
     while (!in.is_empty()) {
         variants.emplace_back();
         if (!parse_variant(in, variants.back(), err)) return false;
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
+        if (!list_separator(in, err)) return false;
     }
     return true;
 }
@@ -186,6 +185,7 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
 }
 
 bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
+    static const char* const RESTRICTIONS[] = {"crate", "self", "super"};
     Cursor start = p.cursor();
     if (!p.take_keyword("pub")) return true;
     // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`; any other parenthesis
@@ -197,7 +197,7 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
             if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
             if (!in.is_empty()) return fail_expected(err, in, "`)`");
             p.advance_to(fork);
-        } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) && in.is_empty()) {
+        } else if (detail::word_index(in.peek_ident(), RESTRICTIONS, 3) >= 0 && in.take_ident() && in.is_empty()) {
             p.advance_to(fork);
         }
     }

@@ -37,8 +37,7 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment* seg, int depth, Syntax
     if (seg) seg->args_kind = PathArgsKind::Paren;
     while (!in.is_empty()) {
         if (!parse_type_node(in, nullptr, true, depth, err)) return false;
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
+        if (!list_separator(in, err)) return false;
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
 }
@@ -107,7 +106,7 @@ bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxErr
             seg->ident = *ident;
         }
         bool turbofish = p.peek_puncts("::") && p.peek_punct('<', 2);
-        if (turbofish || (!expr_style && p.peek_punct('<') && !p.peek_puncts("<="))) {
+        if (turbofish || (!expr_style && peek_punct_alone(p, '<', '='))) {
             if (!parse_angle_args(p, seg, depth, err)) return false;
         } else if (!expr_style && p.peek_group(Delimiter::Parenthesis)) {
             if (!parse_paren_args(p, seg, depth, err)) return false;
@@ -142,9 +141,7 @@ FL_NOINLINE bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int 
     if (!parse_type_node(p, nullptr, true, depth, err)) return false;
     if (ty) ty->qself = true;
     if (p.take_keyword("as")) {
-        bool leading_colon = p.take_puncts("::");
-        if (path) path->leading_colon = leading_colon;
-        if (!parse_segments(p, path, false, depth, err)) return false;
+        if (!parse_path_into(p, path, false, depth, err)) return false;
         if (!p.take_punct('>')) return fail_expected(err, p, "`>`");
     } else if (!p.take_punct('>')) {
         return fail_expected(err, p, "`as` or `>`");
@@ -249,7 +246,7 @@ FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, bool, int depth, SyntaxErro
 FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     if (ty) ty->kind = TypeKind::BareFn;
     p.take_keyword("unsafe");
-    if (p.take_keyword("extern") && p.peek_literal()) p.take_literal();
+    if (p.take_keyword("extern")) p.take_literal();
     if (!p.take_keyword("fn")) return fail_expected(err, p, "`fn`");
     Parser in(Cursor{});
     if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
@@ -263,8 +260,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError
             in.take_punct(':');
         }
         if (!in.take_puncts("...") && !parse_type_node(in, nullptr, true, depth, err)) return false;
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
+        if (!list_separator(in, err)) return false;
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
 }
@@ -299,7 +295,7 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int de
 
 // `m!(...)` once its path is read: true when it was one.
 FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
-    if (!p.peek_punct('!') || p.peek_puncts("!=")) return false;
+    if (!peek_punct_alone(p, '!', '=')) return false;
     Parser fork = p;
     fork.take_punct('!');
     const TokenTree* group = fork.peek_tree();
@@ -383,13 +379,9 @@ FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
 
 // `~const`, `const`, `async`, `?`, `!` and binders before a trait path.
 FL_NOINLINE bool parse_bound_modifiers(Parser& p, SyntaxError& err) {
-    if (p.peek_punct('~') && p.peek_keyword("const", 1)) {
-        p.take_punct('~');
-        p.take_ident();
-    } else if (p.peek_keyword("const")) {
-        p.take_ident();
-    }
-    if (p.peek_keyword("async")) p.take_ident();
+    if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
+    p.take_keyword("const");
+    p.take_keyword("async");
     if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
     if (!p.take_punct('?')) p.take_punct('!');
     return !p.peek_keyword("for") || parse_binder(p, err);
