@@ -153,7 +153,7 @@ void Cursor::stream_into(const Cursor& end, TokenStream& out) const {
             c = c.bump();
             continue;
         }
-        out.push(*t);
+        out.trees.push_back(*t);
         Cursor rest;
         c.token_tree(rest);
         c = rest;
@@ -308,7 +308,7 @@ const TokenTree* Parser::take_token_tree() {
 
 TokenStream Parser::take_rest() {
     TokenStream out;
-    while (const TokenTree* t = take_token_tree()) out.push(*t);
+    while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
     return out;
 }
 
