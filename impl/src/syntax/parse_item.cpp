@@ -147,26 +147,23 @@ FL_NOINLINE bool fail_expected_body(SyntaxError& err, const Parser& p, const Der
     return false;
 }
 
-bool parse_struct_body(Parser& p, DeriveInput& input, SyntaxError& err) {
+// After the generics: an optional where clause, then the body; a struct's may also be a
+// tuple (its where clause after the fields) or nothing.
+bool parse_body(Parser& p, DeriveInput& input, SyntaxError& err) {
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     Parser body(Cursor{});
-    if (p.take_group(Delimiter::Brace, &body)) return parse_fields(body, input.fields, FieldsKind::Named, err);
-    if (p.take_punct(';')) return true;
-    if (input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
-        return fail_expected_body(err, p, input, true, false);
+    if (p.take_group(Delimiter::Brace, &body)) {
+        if (input.kind == DataKind::Enum) return parse_variants(body, input.variants, err);
+        return parse_fields(body, input.fields, FieldsKind::Named, err);
+    }
+    bool is_struct = input.kind == DataKind::Struct;
+    if (is_struct && p.take_punct(';')) return true;
+    if (!is_struct || input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
+        return fail_expected_body(err, p, input, is_struct, false);
     if (!parse_fields(body, input.fields, FieldsKind::Unnamed, err)) return false;
-    // A tuple struct's where clause follows its fields.
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     if (p.take_punct(';')) return true;
     return fail_expected_body(err, p, input, false, true);
-}
-
-bool parse_braced_body(Parser& p, DeriveInput& input, SyntaxError& err) {
-    if (!where_clause_into(p, input.generics.where_clause, err)) return false;
-    Parser body(Cursor{});
-    if (!p.take_group(Delimiter::Brace, &body)) return fail_expected_body(err, p, input, false, false);
-    if (input.kind == DataKind::Enum) return parse_variants(body, input.variants, err);
-    return parse_fields(body, input.fields, FieldsKind::Named, err);
 }
 
 }  // namespace
@@ -217,8 +214,7 @@ bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
     input.keyword = *p.take_ident();
     if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
     if (!generics_into(p, input.generics, err)) return false;
-    bool ok = input.kind == DataKind::Struct ? parse_struct_body(p, input, err) : parse_braced_body(p, input, err);
-    if (!ok) return false;
+    if (!parse_body(p, input, err)) return false;
     input.span = NodeSpan{first, p.prev_span()};
     if (!p.is_empty()) return fail_at(err, p, "unexpected token after the item");
     return true;
