@@ -69,12 +69,11 @@ const TokenTree* Cursor::token(TokenKind kind, Cursor& rest) const {
     return c.ptr_->tree;
 }
 
-const TokenTree* Cursor::lifetime(Cursor& rest, const TokenTree** apostrophe) const {
+const TokenTree* Cursor::lifetime(Cursor& rest) const {
     Cursor c = ignore_none();
     if (c.eof() || !c.ptr_->tree->is_punct('\'') || c.ptr_->tree->spacing != Spacing::Joint) return nullptr;
     Cursor next = c.bump();
     if (next.eof() || !next.ptr_->tree->is_ident()) return nullptr;
-    if (apostrophe) *apostrophe = c.ptr_->tree;
     rest = next.bump();
     return next.ptr_->tree;
 }
@@ -102,16 +101,7 @@ const TokenTree* Cursor::token_tree(Cursor& rest) const {
 
 bool Cursor::skip(Cursor& rest) const {
     Cursor c = ignore_none();
-    if (c.eof()) return false;
-    const TokenTree* t = c.ptr_->tree;
-    if (t->is_punct('\'') && t->spacing == Spacing::Joint) {
-        Cursor next = c.bump();
-        if (!next.eof() && next.ptr_->tree->is_ident()) {
-            rest = next.bump();
-            return true;
-        }
-    }
-    return c.token_tree(rest) != nullptr;
+    return c.lifetime(rest) || c.token_tree(rest);
 }
 
 Span Cursor::span() const {

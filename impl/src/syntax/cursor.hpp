@@ -56,8 +56,8 @@ class Cursor {
     // leaves `rest` alone.
     // An identifier, punctuation (never the `'` of a lifetime) or literal.
     const TokenTree* token(TokenKind kind, Cursor& rest) const;
-    // `'a`: returns the identifier and sets `apostrophe`.
-    const TokenTree* lifetime(Cursor& rest, const TokenTree** apostrophe = nullptr) const;
+    // `'a`: returns the identifier.
+    const TokenTree* lifetime(Cursor& rest) const;
     // A group with this delimiter (looking through invisible groups unless `delim` is None);
     // `inside` is a cursor over its contents.
     const TokenTree* group(Delimiter delim, Cursor& inside, Cursor& rest) const;
