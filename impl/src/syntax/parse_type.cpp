@@ -25,6 +25,11 @@ bool peek_punct_alone(const Parser& p, char c, char not_next, int n = 0) {
     return !p.peek_puncts(pair, n);
 }
 
+// `=` or `:` (not `==` or `::`): an associated item's binding after its name.
+bool peek_binding(const Parser& p, int n) {
+    return peek_punct_alone(p, '=', '=', n) || peek_punct_alone(p, ':', ':', n);
+}
+
 bool parse_angle_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err);
 bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int depth, SyntaxError& err);
 
@@ -64,7 +69,7 @@ FL_NOINLINE bool parse_binding(Parser& p, GenericArg* arg, int depth, SyntaxErro
 bool is_gat_name(const Parser& p, const Type& ty) {
     bool single = ty.kind == TypeKind::Path && !ty.qself && !ty.path.leading_colon && ty.path.segments.size() == 1 &&
                   ty.path.segments[0].args_kind == PathArgsKind::Angle;
-    return single && (peek_punct_alone(p, '=', '=') || peek_punct_alone(p, ':', ':'));
+    return single && peek_binding(p, 0);
 }
 
 FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, SyntaxError& err) {
@@ -79,7 +84,7 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
         if (arg) arg->kind = GenericArgKind::Const;
         return parse_const_value(p, err);
     }
-    if (p.peek_ident() && (peek_punct_alone(p, '=', '=', 1) || peek_punct_alone(p, ':', ':', 1))) {
+    if (p.peek_ident() && peek_binding(p, 1)) {
         p.take_ident();
         return parse_binding(p, arg, depth, err);
     }
@@ -167,13 +172,14 @@ void become(Type* ty, TypeKind kind) {
 FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_any_group(&in);
-    Rc<Type> elem;
+    Type* elem = nullptr;
     if (ty) {
         ty->kind = TypeKind::Group;
-        elem = make_rc<Type>();
-        ty->elem = elem;
+        Rc<Type> made = make_rc<Type>();
+        elem = made.get();
+        ty->elem = faultline::move(made);
     }
-    if (!parse_type_node(in, elem.get(), true, depth, err)) return false;
+    if (!parse_type_node(in, elem, true, depth, err)) return false;
     if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     return true;
 }
