@@ -45,32 +45,6 @@ NumberKind number_kind(const TokenTree& tree) {
     return s[i] == 'f' ? NumberKind::Float : NumberKind::Integer;
 }
 
-// `\u{1F600}`: `i` is just past the `u`. Returns false when malformed.
-bool unicode_escape(const char* s, std::size_t n, std::size_t& i, Str& out) {
-    if (i >= n || s[i] != '{') return false;
-    ++i;
-    std::uint32_t value = 0;
-    int digits = 0;
-    while (i < n && s[i] != '}') {
-        char c = s[i++];
-        if (c == '_' && digits > 0) continue;
-        int d = digit_value(c);
-        if (d > 15 || ++digits > 6) return false;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    if (i >= n || digits == 0) return false;
-    ++i;  // `}`
-    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    // UTF-8: the continuation bytes from the last, then the lead byte for the length.
-    char bytes[4];
-    std::size_t length = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
-    static const unsigned char LEAD[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    for (std::size_t k = length - 1; k > 0; --k, value >>= 6) bytes[k] = static_cast<char>(0x80 | (value & 0x3F));
-    bytes[0] = static_cast<char>(LEAD[length] | value);
-    out.append(bytes, length);
-    return true;
-}
-
 // The escapes that stand for one character, and the characters they stand for.
 constexpr char SIMPLE_ESCAPES[] = "nrt\\0'\"";
 constexpr char SIMPLE_VALUES[] = "\n\r\t\\\0'\"";
@@ -89,24 +63,47 @@ bool unescape(const char* s, std::size_t n, Str& out) {
         }
         if (++i >= n) return false;
         char e = s[i++];
+        // Every escape but a line continuation stands for one character, written as UTF-8.
+        std::uint32_t value = 0;
         std::size_t k = 0;
         while (k < sizeof SIMPLE_ESCAPES - 1 && SIMPLE_ESCAPES[k] != e) ++k;
         if (k < sizeof SIMPLE_ESCAPES - 1) {
-            out += SIMPLE_VALUES[k];
+            value = static_cast<unsigned char>(SIMPLE_VALUES[k]);
         } else if (e == 'x') {
             if (i + 2 > n) return false;
             int hi = digit_value(s[i]), lo = digit_value(s[i + 1]);
             if (hi > 7 || lo > 15) return false;
-            out += static_cast<char>(hi * 16 + lo);
+            value = static_cast<std::uint32_t>(hi * 16 + lo);
             i += 2;
         } else if (e == 'u') {
-            if (!unicode_escape(s, n, i, out)) return false;
+            // `\u{1F600}`, `_` allowed after the first digit.
+            if (i >= n || s[i] != '{') return false;
+            ++i;
+            int digits = 0;
+            while (i < n && s[i] != '}') {
+                char c = s[i++];
+                if (c == '_' && digits > 0) continue;
+                int d = digit_value(c);
+                if (d > 15 || ++digits > 6) return false;
+                value = value * 16 + static_cast<std::uint32_t>(d);
+            }
+            if (i >= n || digits == 0) return false;
+            ++i;  // `}`
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
         } else if (e == '\r' || e == '\n') {
             // A line continuation: the newline and the indentation after it vanish.
             while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+            continue;
         } else {
             return false;
         }
+        // UTF-8: the continuation bytes from the last, then the lead byte for the length.
+        char bytes[4];
+        std::size_t length = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+        static const unsigned char LEAD[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        for (std::size_t b = length - 1; b > 0; --b, value >>= 6) bytes[b] = static_cast<char>(0x80 | (value & 0x3F));
+        bytes[0] = static_cast<char>(LEAD[length] | value);
+        out.append(bytes, length);
     }
     return true;
 }
