@@ -129,22 +129,21 @@ const char* read_string(const TokenTree& literal, Str& value, Str& suffix) {
     }
     std::size_t n = literal.text.size();
     std::size_t close = literal.text.rfind('"');
-    if (s[0] == '"') {
-        if (close == 0) return "unterminated string literal";
-        suffix.assign(s + close + 1, n - close - 1);
-        if (!unescape(s + 1, close - 1, value)) return "invalid escape in string literal";
-        return nullptr;
-    }
+    // `r##"...`: as many `#` after the closing `"` as before the opening one.
+    bool raw = s[0] == 'r';
     std::size_t hashes = 0;
-    while (s[1 + hashes] == '#') ++hashes;
-    std::size_t open = 1 + hashes;  // the opening `"`
-    // A suffix holds no `"`, so the last one closes the literal; as many `#` follow it
-    // as opened it.
+    while (raw && s[1 + hashes] == '#') ++hashes;
+    std::size_t open = raw ? 1 + hashes : 0;  // the opening `"`
+    // A suffix holds no `"`, so the last one closes the literal.
     if (close == Str::npos || s[open] != '"' || close <= open) return "unterminated string literal";
     for (std::size_t k = 1; k <= hashes; ++k)
         if (s[close + k] != '#') return "unterminated string literal";
-    value.assign(s + open + 1, close - open - 1);
     suffix.assign(s + close + 1 + hashes, n - close - 1 - hashes);
+    if (raw) {
+        value.assign(s + open + 1, close - open - 1);
+    } else if (!unescape(s + 1, close - 1, value)) {
+        return "invalid escape in string literal";
+    }
     return nullptr;
 }
 
