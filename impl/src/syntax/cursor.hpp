@@ -99,6 +99,10 @@ class Cursor {
 class Lookahead {
    public:
     explicit Lookahead(Cursor cursor) : cursor_(cursor) {}
+    // Made in place (`Lookahead l = p.lookahead();`) and never copied: the alternatives
+    // past `count_` are not set.
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
     // Records `display` (a literal: it is kept as a pointer) as expected; returns whether
     // `matched`.
     bool peek(bool matched, const char* display) {
