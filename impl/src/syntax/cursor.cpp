@@ -10,31 +10,38 @@ TokenBuffer::TokenBuffer(TokenStream stream, std::size_t entries)
 }
 
 void TokenBuffer::flatten() {
-    // Iterative, so that input nested thousands deep does not exhaust the stack.
-    struct Frame {
-        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
-        const Rc<const TokenStream>* owner;
-        std::size_t next;
-        std::size_t group_entry;
-    };
-    Vec<Frame> stack;
-    stack.push_back(Frame{&stream_, 0, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const TokenStream& stream = **top.owner;
-        if (top.next == stream.size()) {
-            if (stack.size() > 1) {
-                auto group = top.group_entry;
-                auto end = entries_.size();
-                entries_[group].offset = static_cast<std::uint32_t>(end - group);
-                entries_.push_back(BufferEntry{nullptr, static_cast<std::uint32_t>(end - group), top.owner});
-            }
-            stack.pop_back();
+    // Iterative, so that input nested thousands deep does not exhaust the stack. The open
+    // groups are their own entries: while a group is open its `offset` holds the distance
+    // back to the group around it (0 at top level), and where to go on in the stream
+    // around it follows from the group tree's place in that stream.
+    const Rc<const TokenStream>* owner = &stream_;
+    std::size_t next = 0;
+    std::size_t open = 0;
+    bool inside = false;
+    for (;;) {
+        const TokenStream& stream = **owner;
+        if (next < stream.size()) {
+            const TokenTree& tree = stream.trees[next++];
+            std::size_t at = entries_.size();
+            bool group = tree.is_group();
+            entries_.push_back(BufferEntry{&tree, group && inside ? static_cast<std::uint32_t>(at - open) : 0, owner});
+            if (!group) continue;
+            open = at;
+            inside = true;
+            owner = &tree.inner;
+            next = 0;
             continue;
         }
-        const TokenTree& tree = stream.trees[top.next++];
-        entries_.push_back(BufferEntry{&tree, 0, top.owner});
-        if (tree.is_group()) stack.push_back(Frame{&tree.inner, 0, entries_.size() - 1});
+        if (!inside) return;
+        std::size_t group = open;
+        std::size_t end = entries_.size();
+        std::uint32_t up = entries_[group].offset;
+        entries_[group].offset = static_cast<std::uint32_t>(end - group);
+        entries_.push_back(BufferEntry{nullptr, static_cast<std::uint32_t>(end - group), owner});
+        inside = up != 0;
+        open = group - up;
+        owner = inside ? &entries_[open].tree->inner : &stream_;
+        next = static_cast<std::size_t>(entries_[group].tree - (**owner).trees.data()) + 1;
     }
 }
 
@@ -52,37 +59,21 @@ Cursor Cursor::through_none() const {
     return c;
 }
 
-const TokenTree* Cursor::ident(Cursor& rest) const {
+const TokenTree* Cursor::token(TokenKind kind, Cursor& rest) const {
     Cursor c = ignore_none();
-    if (c.eof() || !c.ptr_->tree->is_ident()) return nullptr;
-    rest = c.bump();
+    if (c.eof() || c.ptr_->tree->kind != kind) return nullptr;
+    Cursor next = c.bump();
+    if (kind == TokenKind::Punct && c.ptr_->tree->ch == '\'' && !next.eof() && next.ptr_->tree->is_ident())
+        return nullptr;
+    rest = next;
     return c.ptr_->tree;
 }
 
-const TokenTree* Cursor::punct(Cursor& rest) const {
-    Cursor c = ignore_none();
-    if (c.eof() || !c.ptr_->tree->is_punct()) return nullptr;
-    if (c.ptr_->tree->ch == '\'') {
-        Cursor next = c.bump();
-        if (!next.eof() && next.ptr_->tree->is_ident()) return nullptr;
-    }
-    rest = c.bump();
-    return c.ptr_->tree;
-}
-
-const TokenTree* Cursor::literal(Cursor& rest) const {
-    Cursor c = ignore_none();
-    if (c.eof() || !c.ptr_->tree->is_literal()) return nullptr;
-    rest = c.bump();
-    return c.ptr_->tree;
-}
-
-const TokenTree* Cursor::lifetime(Cursor& rest, const TokenTree** apostrophe) const {
+const TokenTree* Cursor::lifetime(Cursor& rest) const {
     Cursor c = ignore_none();
     if (c.eof() || !c.ptr_->tree->is_punct('\'') || c.ptr_->tree->spacing != Spacing::Joint) return nullptr;
     Cursor next = c.bump();
     if (next.eof() || !next.ptr_->tree->is_ident()) return nullptr;
-    if (apostrophe) *apostrophe = c.ptr_->tree;
     rest = next.bump();
     return next.ptr_->tree;
 }
@@ -110,16 +101,7 @@ const TokenTree* Cursor::token_tree(Cursor& rest) const {
 
 bool Cursor::skip(Cursor& rest) const {
     Cursor c = ignore_none();
-    if (c.eof()) return false;
-    const TokenTree* t = c.ptr_->tree;
-    if (t->is_punct('\'') && t->spacing == Spacing::Joint) {
-        Cursor next = c.bump();
-        if (!next.eof() && next.ptr_->tree->is_ident()) {
-            rest = next.bump();
-            return true;
-        }
-    }
-    return c.token_tree(rest) != nullptr;
+    return c.lifetime(rest) || c.token_tree(rest);
 }
 
 Span Cursor::span() const {
@@ -161,25 +143,37 @@ void Cursor::stream_into(const Cursor& end, TokenStream& out) const {
             c = c.bump();
             continue;
         }
-        out.push(*t);
+        out.trees.push_back(*t);
         Cursor rest;
         c.token_tree(rest);
         c = rest;
     }
 }
 
+void Lookahead::note(const char* display) {
+    if (count_ == MAX_EXPECTED) internal_error("too many alternatives for a lookahead");
+    expected_[count_++] = display;
+}
+
 SyntaxError Lookahead::error() const {
-    // "expected a", "expected a or b", "expected one of: a, b, c", written in one string.
-    Str message;
-    if (cursor_.eof()) message = "unexpected end of input, ";
-    std::size_t n = expected_.size();
-    if (n == 0) message += "unexpected token";
-    if (n != 0) message += n > 2 ? "expected one of: " : "expected ";
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i) message += n > 2 ? ", " : " or ";
-        message += expected_[i];
+    // "expected a", "expected a or b", "expected one of: a, b, c".
+    int n = count_;
+    if (n == 0)
+        return error_at(cursor_.span(),
+                        cursor_.eof() ? "unexpected end of input, unexpected token" : "unexpected token");
+    Str what(n > 2 ? "one of: " : "");
+    const char* separator = n > 2 ? ", " : " or ";
+    for (int i = 0; i < n; ++i) {
+        if (i) what += separator;
+        what += expected_[i];
     }
-    return error_at(cursor_.span(), faultline::move(message));
+    return expected_error(cursor_, what.c_str());
+}
+
+SyntaxError expected_error(const Cursor& at, const char* what) {
+    Str message(at.eof() ? "unexpected end of input, expected " : "expected ");
+    message += what;
+    return error_at(at.span(), faultline::move(message));
 }
 
 SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
@@ -197,7 +191,7 @@ Cursor Parser::skipped(int n) const {
 
 const TokenTree* Parser::peek_ident(int n) const {
     Cursor rest;
-    return nth(n).ident(rest);
+    return nth(n).token(TokenKind::Ident, rest);
 }
 
 bool Parser::peek_keyword(const char* word, int n) const {
@@ -207,7 +201,7 @@ bool Parser::peek_keyword(const char* word, int n) const {
 
 bool Parser::peek_punct(char c, int n) const {
     Cursor rest;
-    const TokenTree* t = nth(n).punct(rest);
+    const TokenTree* t = nth(n).token(TokenKind::Punct, rest);
     return t && t->ch == c;
 }
 
@@ -215,7 +209,7 @@ bool Parser::peek_puncts(const char* s, int n) const {
     Cursor c = nth(n);
     for (const char* p = s; *p; ++p) {
         Cursor rest;
-        const TokenTree* t = c.punct(rest);
+        const TokenTree* t = c.token(TokenKind::Punct, rest);
         if (!t || t->ch != *p) return false;
         if (p[1] && t->spacing != Spacing::Joint) return false;
         c = rest;
@@ -225,7 +219,7 @@ bool Parser::peek_puncts(const char* s, int n) const {
 
 bool Parser::peek_literal(int n) const {
     Cursor rest;
-    return nth(n).literal(rest) != nullptr;
+    return nth(n).token(TokenKind::Literal, rest) != nullptr;
 }
 
 bool Parser::peek_lifetime(int n) const {
@@ -242,7 +236,7 @@ const TokenTree* Parser::peek_tree(int n) const { return nth(n).peek_tree(); }
 
 const TokenTree* Parser::take_ident() {
     Cursor rest;
-    const TokenTree* t = cursor_.ident(rest);
+    const TokenTree* t = cursor_.token(TokenKind::Ident, rest);
     if (t) moved(rest, t->span);
     return t;
 }
@@ -251,7 +245,7 @@ const TokenTree* Parser::take_keyword(const char* word) { return peek_keyword(wo
 
 const TokenTree* Parser::take_punct(char c) {
     Cursor rest;
-    const TokenTree* t = cursor_.punct(rest);
+    const TokenTree* t = cursor_.token(TokenKind::Punct, rest);
     if (!t || t->ch != c) return nullptr;
     moved(rest, t->span);
     return t;
@@ -265,7 +259,7 @@ bool Parser::take_puncts(const char* s) {
 
 const TokenTree* Parser::take_literal() {
     Cursor rest;
-    const TokenTree* t = cursor_.literal(rest);
+    const TokenTree* t = cursor_.token(TokenKind::Literal, rest);
     if (t) moved(rest, t->span);
     return t;
 }
@@ -304,7 +298,7 @@ const TokenTree* Parser::take_token_tree() {
 
 TokenStream Parser::take_rest() {
     TokenStream out;
-    while (const TokenTree* t = take_token_tree()) out.push(*t);
+    while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
     return out;
 }
 

@@ -54,11 +54,10 @@ class Cursor {
 
     // Readers that look through invisible groups. Each returns the token, or null and
     // leaves `rest` alone.
-    const TokenTree* ident(Cursor& rest) const;
-    const TokenTree* punct(Cursor& rest) const;  // never the `'` of a lifetime
-    const TokenTree* literal(Cursor& rest) const;
-    // `'a`: returns the identifier and sets `apostrophe`.
-    const TokenTree* lifetime(Cursor& rest, const TokenTree** apostrophe = nullptr) const;
+    // An identifier, punctuation (never the `'` of a lifetime) or literal.
+    const TokenTree* token(TokenKind kind, Cursor& rest) const;
+    // `'a`: returns the identifier.
+    const TokenTree* lifetime(Cursor& rest) const;
     // A group with this delimiter (looking through invisible groups unless `delim` is None);
     // `inside` is a cursor over its contents.
     const TokenTree* group(Delimiter delim, Cursor& inside, Cursor& rest) const;
@@ -100,17 +99,30 @@ class Cursor {
 class Lookahead {
    public:
     explicit Lookahead(Cursor cursor) : cursor_(cursor) {}
-    // Records `display` as expected; returns whether `matched`.
+    // Made in place (`Lookahead l = p.lookahead();`) and never copied: the alternatives
+    // past `count_` are not set.
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
+    // Records `display` (a literal: it is kept as a pointer) as expected; returns whether
+    // `matched`.
     bool peek(bool matched, const char* display) {
-        if (!matched) expected_.emplace_back(display);
+        if (!matched) note(display);
         return matched;
     }
     SyntaxError error() const;
 
    private:
+    void note(const char* display);
     Cursor cursor_;
-    Vec<Str> expected_;
+    // No parser tries more alternatives at one place than this.
+    static constexpr int MAX_EXPECTED = 8;
+    const char* expected_[MAX_EXPECTED];
+    int count_ = 0;
 };
+
+// "expected <what>" at `at`, "unexpected end of input, expected <what>" at the end; `what`
+// lists the alternatives as a lookahead does: "`,` or `>`", "one of: `a`, `b`, `c`".
+SyntaxError expected_error(const Cursor& at, const char* what);
 
 // A cursor that moves: the parse stream every parse function takes by reference. Copying
 // it is a speculative fork; `advance_to` commits one.

@@ -1,4 +1,7 @@
 // Values of literal tokens, and new literal tokens for values.
+//
+// The readers index the text as the NUL-terminated bytes a `Str` holds: a test for a
+// character fails on the terminator as it would past the end, so most bounds checks go.
 #include <cstdint>
 
 #include "syntax/chars.hpp"
@@ -15,126 +18,92 @@ int digit_value(char c) {
     return 99;
 }
 
+// 16, 8 or 2 for a `0x`, `0o` or `0b` prefix, else 10.
+unsigned radix_of(const char* s) {
+    if (s[0] != '0') return 10;
+    return s[1] == 'x' ? 16 : s[1] == 'o' ? 8 : s[1] == 'b' ? 2 : 10;
+}
+
 enum class NumberKind { None, Integer, Float };
 
 // Only the shape matters here, not the value: `1`, `0x1f`, `1u8` are integers; `1.0`,
-// `1.`, `1e5`, `2f32` are floats.
-NumberKind number_kind(const Str& text) {
-    if (text.empty() || !is_digit(text[0])) return NumberKind::None;
-    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b'))
-        return NumberKind::Integer;
+// `1.`, `1e5`, `2f32` are floats. Not a literal at all: None.
+NumberKind number_kind(const TokenTree& tree) {
+    const char* s = tree.text.c_str();
+    if (!tree.is_literal() || !is_digit(s[0])) return NumberKind::None;
+    if (radix_of(s) != 10) return NumberKind::Integer;
     std::size_t i = 0;
-    while (i < text.size() && (is_digit(text[i]) || text[i] == '_')) ++i;
-    if (i < text.size() && text[i] == '.') {
-        bool range = i + 1 < text.size() && text[i + 1] == '.';
-        bool field = i + 1 < text.size() && is_ident_start_byte(text[i + 1]);
-        if (!range && !field) return NumberKind::Float;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    while (is_digit(s[i]) || s[i] == '_') ++i;
+    // `1.` and `1.5` but not a range `1..2` or a field `1.foo`.
+    if (s[i] == '.' && s[i + 1] != '.' && !is_ident_start_byte(s[i + 1])) return NumberKind::Float;
+    if (s[i] == 'e' || s[i] == 'E') {
         std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        while (j < text.size() && text[j] == '_') ++j;
-        if (j < text.size() && is_digit(text[j])) return NumberKind::Float;
+        if (s[j] == '+' || s[j] == '-') ++j;
+        while (s[j] == '_') ++j;
+        if (is_digit(s[j])) return NumberKind::Float;
     }
-    if (i < text.size() && text[i] == 'f') return NumberKind::Float;
-    return NumberKind::Integer;
+    return s[i] == 'f' ? NumberKind::Float : NumberKind::Integer;
 }
 
-void push_utf8(Str& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+// The escapes that stand for one character, and the characters they stand for.
+constexpr char SIMPLE_ESCAPES[] = "nrt\\0'\"";
+constexpr char SIMPLE_VALUES[] = "\n\r\t\\\0'\"";
 
-// `\u{1F600}`: `i` is just past the `u`. Returns false when malformed.
-bool unicode_escape(const Str& s, std::size_t& i, Str& out) {
-    if (i >= s.size() || s[i] != '{') return false;
-    ++i;
-    std::uint32_t value = 0;
-    int digits = 0;
-    while (i < s.size() && s[i] != '}') {
-        char c = s[i++];
-        if (c == '_' && digits > 0) continue;
-        int d = digit_value(c);
-        if (d > 15 || ++digits > 6) return false;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    if (i >= s.size() || digits == 0) return false;
-    ++i;  // `}`
-    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    push_utf8(out, value);
-    return true;
-}
-
-bool unescape(const Str& s, Str& out) {
-    out.reserve(out.size() + s.size());
+bool unescape(const char* s, std::size_t n, Str& out) {
+    out.reserve(out.size() + n);
     std::size_t i = 0;
-    while (i < s.size()) {
+    while (i < n) {
         // The run up to the next escape in one step: most format strings have none.
-        const char* text = s.data();
         std::size_t run = i;
-        while (run < s.size() && text[run] != '\\') ++run;
+        while (run < n && s[run] != '\\') ++run;
         if (run != i) {
-            out.append(text + i, run - i);
+            out.append(s + i, run - i);
             i = run;
             continue;
         }
-        ++i;
-        if (i >= s.size()) return false;
+        if (++i >= n) return false;
         char e = s[i++];
-        switch (e) {
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            case '0':
-                out += '\0';
-                break;
-            case '\'':
-                out += '\'';
-                break;
-            case '"':
-                out += '"';
-                break;
-            case 'x': {
-                if (i + 2 > s.size()) return false;
-                int hi = digit_value(s[i]), lo = digit_value(s[i + 1]);
-                if (hi > 7 || lo > 15) return false;
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                break;
+        // Every escape but a line continuation stands for one character, written as UTF-8.
+        std::uint32_t value = 0;
+        std::size_t k = 0;
+        while (k < sizeof SIMPLE_ESCAPES - 1 && SIMPLE_ESCAPES[k] != e) ++k;
+        if (k < sizeof SIMPLE_ESCAPES - 1) {
+            value = static_cast<unsigned char>(SIMPLE_VALUES[k]);
+        } else if (e == 'x') {
+            if (i + 2 > n) return false;
+            int hi = digit_value(s[i]), lo = digit_value(s[i + 1]);
+            if (hi > 7 || lo > 15) return false;
+            value = static_cast<std::uint32_t>(hi * 16 + lo);
+            i += 2;
+        } else if (e == 'u') {
+            // `\u{1F600}`, `_` allowed after the first digit.
+            if (i >= n || s[i] != '{') return false;
+            ++i;
+            int digits = 0;
+            while (i < n && s[i] != '}') {
+                char c = s[i++];
+                if (c == '_' && digits > 0) continue;
+                int d = digit_value(c);
+                if (d > 15 || ++digits > 6) return false;
+                value = value * 16 + static_cast<std::uint32_t>(d);
             }
-            case 'u':
-                if (!unicode_escape(s, i, out)) return false;
-                break;
-            case '\r':
-            case '\n':
-                // A line continuation: the newline and the indentation after it vanish.
-                while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-                break;
-            default:
-                return false;
+            if (i >= n || digits == 0) return false;
+            ++i;  // `}`
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        } else if (e == '\r' || e == '\n') {
+            // A line continuation: the newline and the indentation after it vanish.
+            while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+            continue;
+        } else {
+            return false;
         }
+        // UTF-8: the continuation bytes from the last, then the lead byte for the length.
+        char bytes[4];
+        std::size_t length = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+        static const unsigned char LEAD[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        for (std::size_t b = length - 1; b > 0; --b, value >>= 6) bytes[b] = static_cast<char>(0x80 | (value & 0x3F));
+        bytes[0] = static_cast<char>(LEAD[length] | value);
+        out.append(bytes, length);
     }
     return true;
 }
@@ -142,48 +111,38 @@ bool unescape(const Str& s, Str& out) {
 }  // namespace
 
 bool is_string_literal(const TokenTree& tree) {
-    if (!tree.is_literal() || tree.text.empty()) return false;
-    const Str& t = tree.text;
-    return t[0] == '"' || (t[0] == 'r' && t.size() > 1 && (t[1] == '"' || t[1] == '#'));
+    const char* s = tree.text.c_str();
+    return tree.is_literal() && (s[0] == '"' || (s[0] == 'r' && (s[1] == '"' || s[1] == '#')));
 }
 
-bool is_integer_literal(const TokenTree& tree) {
-    return tree.is_literal() && number_kind(tree.text) == NumberKind::Integer;
-}
+bool is_integer_literal(const TokenTree& tree) { return number_kind(tree) == NumberKind::Integer; }
 
-bool is_float_literal(const TokenTree& tree) {
-    return tree.is_literal() && number_kind(tree.text) == NumberKind::Float;
-}
-
-namespace {}  // namespace
+bool is_float_literal(const TokenTree& tree) { return number_kind(tree) == NumberKind::Float; }
 
 const char* read_string(const TokenTree& literal, Str& value, Str& suffix) {
+    const char* s = literal.is_literal() ? literal.text.c_str() : "";
     if (!is_string_literal(literal)) {
-        const Str& t = literal.is_literal() ? literal.text : Str();
-        if (t.size() > 1 && t[0] == 'b' && (t[1] == '"' || t[1] == 'r'))
-            return "expected string literal, found byte string literal";
-        if (t.size() > 1 && t[0] == 'c' && (t[1] == '"' || t[1] == 'r'))
-            return "expected string literal, found C string literal";
+        if ((s[0] == 'b' || s[0] == 'c') && (s[1] == '"' || s[1] == 'r'))
+            return s[0] == 'b' ? "expected string literal, found byte string literal"
+                               : "expected string literal, found C string literal";
         return "expected string literal";
     }
-    const Str& t = literal.text;
-    std::size_t close = t.rfind('"');
-    if (t[0] == '"') {
-        if (close == 0) return "unterminated string literal";
-        suffix = t.substr(close + 1);
-        if (!unescape(t.substr(1, close - 1), value)) return "invalid escape in string literal";
-    } else {
-        std::size_t hashes = 1;
-        while (hashes < t.size() && t[hashes] == '#') ++hashes;
-        hashes -= 1;
-        std::size_t open = 1 + hashes;  // the opening `"`
-        // A suffix holds no `"`, so the last one closes the literal; as many `#` follow it
-        // as opened it.
-        if (close == Str::npos || open >= t.size() || t[open] != '"' || close <= open ||
-            t.size() - close - 1 < hashes || t.substr(close + 1, hashes) != Str(hashes, '#'))
-            return "unterminated string literal";
-        value = t.substr(open + 1, close - open - 1);
-        suffix = t.substr(close + 1 + hashes);
+    std::size_t n = literal.text.size();
+    std::size_t close = literal.text.rfind('"');
+    // `r##"...`: as many `#` after the closing `"` as before the opening one.
+    bool raw = s[0] == 'r';
+    std::size_t hashes = 0;
+    while (raw && s[1 + hashes] == '#') ++hashes;
+    std::size_t open = raw ? 1 + hashes : 0;  // the opening `"`
+    // A suffix holds no `"`, so the last one closes the literal.
+    if (close == Str::npos || s[open] != '"' || close <= open) return "unterminated string literal";
+    for (std::size_t k = 1; k <= hashes; ++k)
+        if (s[close + k] != '#') return "unterminated string literal";
+    suffix.assign(s + close + 1 + hashes, n - close - 1 - hashes);
+    if (raw) {
+        value.assign(s + open + 1, close - open - 1);
+    } else if (!unescape(s + 1, close - 1, value)) {
+        return "invalid escape in string literal";
     }
     return nullptr;
 }
@@ -193,20 +152,17 @@ namespace {
 // An unsuffixed integer into `value`, or why it is none.
 const char* read_unsuffixed_u32(const TokenTree& literal, std::uint32_t& out) {
     const char* EXPECTED = "expected unsuffixed integer";
-    if (!literal.is_literal() || number_kind(literal.text) != NumberKind::Integer) return EXPECTED;
-    const Str& t = literal.text;
-    unsigned base = 10;
-    std::size_t i = 0;
-    if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) {
-        base = t[1] == 'x' ? 16 : t[1] == 'o' ? 8 : 2;
-        i = 2;
-    }
+    if (number_kind(literal) != NumberKind::Integer) return EXPECTED;
+    const char* s = literal.text.c_str();
+    std::size_t n = literal.text.size();
+    unsigned base = radix_of(s);
+    std::size_t i = base == 10 ? 0 : 2;
     std::uint64_t value = 0;
     bool any_digit = false;
     bool too_large = false;
-    for (; i < t.size(); ++i) {
-        if (t[i] == '_') continue;
-        unsigned d = static_cast<unsigned>(digit_value(t[i]));
+    for (; i < n; ++i) {
+        if (s[i] == '_') continue;
+        unsigned d = static_cast<unsigned>(digit_value(s[i]));
         if (d >= base) break;
         any_digit = true;
         value = value * base + d;
@@ -216,7 +172,7 @@ const char* read_unsuffixed_u32(const TokenTree& literal, std::uint32_t& out) {
         }
     }
     // Whatever is left is a suffix (`0u8`), or a digit the base does not have.
-    if (!any_digit || i != t.size()) return EXPECTED;
+    if (!any_digit || i != n) return EXPECTED;
     if (too_large) return "number too large to fit in target type";
     out = static_cast<std::uint32_t>(value);
     return nullptr;

@@ -16,7 +16,7 @@ bool parse_const_default(Parser& p, SyntaxError& err) {
     const TokenTree* ident = p.peek_ident();
     if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident)))
         return detail::parse_path_into(p, nullptr, false, 0, err);
-    return fail_expected(err, p, {"literal", "`{`", "path"});
+    return fail_expected(err, p, "one of: literal, `{`, path");
 }
 
 bool parse_type_bounds(Parser& p, SyntaxError& err) {
@@ -24,7 +24,7 @@ bool parse_type_bounds(Parser& p, SyntaxError& err) {
     return detail::parse_bounds(p, true, 0, seen, err);
 }
 
-bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::skip_type(p, true, 0, err); }
+bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::parse_type_node(p, nullptr, true, 0, err); }
 
 // `: bounds` after a lifetime or type parameter's name, kept as written.
 bool parse_param_bounds(Parser& p, GenericParam& param, bool lifetime, SyntaxError& err) {
@@ -43,28 +43,26 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     Span first = detail::next_span(p);
     if (!outer_attributes_into(p, param.attrs, err)) return false;
     Cursor name_start = p.cursor();
-    bool is_const = false;
     if (p.peek_lifetime()) {
         param.kind = GenericParamKind::Lifetime;
         param.ident = *p.take_lifetime();
-        name_start.stream_into(p.cursor(), param.name);
-        parse_param_bounds(p, param, true, err);
-    } else if (p.peek_keyword("const")) {
-        is_const = true;
+    } else if (p.take_keyword("const")) {
         param.kind = GenericParamKind::Const;
-        p.take_ident();
         name_start = p.cursor();
         if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
-        name_start.stream_into(p.cursor(), param.name);
-        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
-        if (!parse_type_to_skip(p, err)) return false;
     } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();
-        name_start.stream_into(p.cursor(), param.name);
-        if (!parse_param_bounds(p, param, false, err)) return false;
     } else {
-        return fail_expected(err, p, {"lifetime", "identifier", "`const`", "`>`"});
+        return fail_expected(err, p, "one of: lifetime, identifier, `const`, `>`");
+    }
+    name_start.stream_into(p.cursor(), param.name);
+    bool is_const = param.kind == GenericParamKind::Const;
+    if (is_const) {
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
+        if (!parse_type_to_skip(p, err)) return false;
+    } else if (!parse_param_bounds(p, param, param.kind == GenericParamKind::Lifetime, err)) {
+        return false;
     }
     start.stream_into(p.cursor(), param.declaration);
     if (param.kind != GenericParamKind::Lifetime && p.take_punct('=')) {
@@ -81,12 +79,12 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
 bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err) {
     Cursor start = p.cursor();
     if (p.take_lifetime()) {
-        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         detail::parse_lifetime_bounds(p);
     } else {
         if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
         if (!parse_type_to_skip(p, err)) return false;
-        if (!p.take_punct(':')) return fail_expected(err, p, {"`:`"});
+        if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_bounds(p, err)) return false;
     }
     start.stream_into(p.cursor(), predicate.tokens);
@@ -104,12 +102,10 @@ bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
         }
         generics.params.emplace_back();
         if (!parse_generic_param(p, generics.params.back(), err)) return false;
-        if (const TokenTree* gt = p.take_punct('>')) {
-            generics.gt_token = *gt;
-            return true;
-        }
+        // The `>` after the last parameter is taken at the top.
+        if (p.peek_punct('>')) continue;
         const TokenTree* comma = p.take_punct(',');
-        if (!comma) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!comma) return fail_expected(err, p, "`,` or `>`");
         generics.params.back().comma = *comma;
     }
 }

@@ -5,14 +5,15 @@ namespace faultline {
 namespace syntax {
 namespace detail {
 
-SyntaxError expected(const Parser& p, std::initializer_list<const char*> what) {
-    Lookahead l = p.lookahead();
-    for (const char* w : what) l.peek(false, w);
-    return l.error();
+bool fail_expected(SyntaxError& err, const Parser& p, const char* what) {
+    err = expected_error(p.cursor(), what);
+    return false;
 }
 
 bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what) {
-    err = expected(p, what);
+    Lookahead l = p.lookahead();
+    for (const char* w : what) l.peek(false, w);
+    err = l.error();
     return false;
 }
 
@@ -23,15 +24,25 @@ bool fail_at(SyntaxError& err, const Parser& p, const char* message) {
 
 bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err) {
     const TokenTree* ident = p.peek_ident();
-    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, {"identifier"});
+    if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, p, "identifier");
     out = *p.take_ident();
     return true;
 }
 
+bool list_separator(Parser& in, SyntaxError& err) {
+    return in.is_empty() || in.take_punct(',') || fail_expected(err, in, "`,`");
+}
+
+int word_index(const TokenTree* t, const char* const* words, int count) {
+    if (!t || !t->is_ident() || t->raw) return -1;
+    for (int i = 0; i < count; ++i)
+        if (t->text == words[i]) return i;
+    return -1;
+}
+
 bool is_path_segment_ident(const TokenTree& t) {
-    if (!t.is_ident()) return false;
-    if (is_ordinary_ident(t)) return true;
-    return t.text == "self" || t.text == "Self" || t.text == "super" || t.text == "crate" || t.text == "$crate";
+    static const char* const WORDS[] = {"self", "Self", "super", "crate", "$crate"};
+    return t.is_ident() && (is_ordinary_ident(t) || word_index(&t, WORDS, 5) >= 0);
 }
 
 }  // namespace detail

@@ -29,10 +29,6 @@ namespace detail {
 constexpr int MAX_DEPTH = 2048;
 constexpr const char* TOO_DEEP = "type nested too deeply";
 
-// "expected X" (or "expected X or Y", "expected one of: ...") at the next token, as a
-// lookahead reports it, "unexpected end of input, ..." at the end.
-SyntaxError expected(const Parser& p, std::initializer_list<const char*> what);
-
 // The span the next token starts a node with: a group's whole span, the token's own span,
 // or where the end of input is reported.
 inline Span next_span(const Parser& p) {
@@ -50,18 +46,27 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
     err = faultline::move(e);
     return false;
 }
-// `expected(p, what)` or `p.error(message)` into `err`, out of line: the parser reports
-// errors at dozens of places, and each inlined error is code to compile.
+// `expected_error` at the next token, or `p.error(message)`, into `err`, out of line: the
+// parser reports errors at dozens of places, and each inlined error is code to compile.
+// `what` is one literal ("`,` or `>`"), which costs each place less than a list.
+bool fail_expected(SyntaxError& err, const Parser& p, const char* what);
+// The same from a list of alternatives, joined as a lookahead joins them.
 bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
 bool fail_at(SyntaxError& err, const Parser& p, const char* message);
+// Which of `words` the token is (a non-raw identifier with that text), or -1: one call
+// in place of a test per keyword.
+int word_index(const TokenTree* t, const char* const* words, int count);
+// After an element of a list that a group holds, separated by commas: true at the end or
+// past a `,`, else "expected `,`".
+bool list_separator(Parser& in, SyntaxError& err);
 // An identifier that is no keyword, into `out`; "expected identifier" otherwise.
 bool take_ordinary_ident(Parser& p, TokenTree& out, SyntaxError& err);
 
-// The node's tokens fill in as it is parsed, nested types in place (no copying them up).
-bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err);
-// A type recognised and stepped over: what `parse_type_into` accepts and rejects, with the
-// same messages, ending at the same token, and nothing built.
-bool skip_type(Parser& p, bool allow_plus, int depth, SyntaxError& err);
+// A type into `ty`, its tokens filled in as it is parsed, nested types in place (no
+// copying them up). With `ty` null the type is recognised and stepped over: the same
+// tokens accepted and rejected, with the same messages, ending at the same token, and
+// nothing built.
+bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
 // `a::b<C>::d`, `::a`, with angle-bracketed arguments (`<` or `::<` in a type, only `::<`
 // in an expression) and, in a type, parenthesised ones (`Fn(A) -> B`). Into `path`, or
 // stepped over when it is null.

@@ -8,6 +8,7 @@ namespace syntax {
 
 using detail::fail_at;
 using detail::fail_expected;
+using detail::list_separator;
 using detail::next_span;
 
 namespace {
@@ -17,7 +18,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     Span first = next_span(p);
     p.take_punct('#');
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, {"`[`"});
+    if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, "`[`");
     start.stream_into(p.cursor(), attr.tokens);
     attr.span = NodeSpan{first, p.prev_span()};
 
@@ -27,7 +28,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     attr.leading_colon = in.take_puncts("::");
     for (;;) {
         const TokenTree* ident = in.take_ident();
-        if (!ident) return fail_expected(err, in, {"identifier"});
+        if (!ident) return fail_expected(err, in, "identifier");
         attr.path.push_back(*ident);
         if (!in.take_puncts("::")) break;
     }
@@ -42,14 +43,14 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     if (const TokenTree* eq = in.take_punct('=')) {
         attr.meta = MetaKind::NameValue;
         attr.eq_span = eq->span;
-        if (in.is_empty()) return fail_expected(err, in, {"expression"});
+        if (in.is_empty()) return fail_expected(err, in, "expression");
         attr.value = in.take_rest();
         return true;
     }
     const TokenTree* list = in.take_group(Delimiter::Parenthesis);
     if (!list) list = in.take_group(Delimiter::Bracket);
     if (!list) list = in.take_group(Delimiter::Brace);
-    if (!list) return fail_expected(err, in, {"`::`", "`=`", "`(`", "`]`"});
+    if (!list) return fail_expected(err, in, "one of: `::`, `=`, `(`, `]`");
     attr.meta = MetaKind::List;
     attr.list = *list;
     if (!in.is_empty()) return fail_at(err, in, "unexpected token in attribute");
@@ -77,7 +78,7 @@ bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
         operand_may_start = t->is_punct() && t->ch != '\'' && t->spacing == Spacing::Alone;
     }
     start.stream_into(p.cursor(), out);
-    if (out.empty()) return fail_expected(err, p, {"expression"});
+    if (out.empty()) return fail_expected(err, p, "expression");
     return true;
 }
 
@@ -91,21 +92,13 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         if (!outer_attributes_into(in, field.attrs, err) || !visibility_into(in, field.vis, err)) return false;
         if (kind == FieldsKind::Named) {
             if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
-            if (!in.take_punct(':')) return fail_expected(err, in, {"`:`"});
+            if (!in.take_punct(':')) return fail_expected(err, in, "`:`");
         }
-        if (!detail::parse_type_into(in, field.ty, true, 0, err)) return false;
+        if (!detail::parse_type_node(in, &field.ty, true, 0, err)) return false;
         field.span = NodeSpan{first, in.prev_span()};
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!list_separator(in, err)) return false;
     }
     return true;
-}
-
-bool parse_named_fields(Parser& in, Fields& fields, SyntaxError& err) {
-    return parse_fields(in, fields, FieldsKind::Named, err);
-}
-bool parse_tuple_fields(Parser& in, Fields& fields, SyntaxError& err) {
-    return parse_fields(in, fields, FieldsKind::Unnamed, err);
 }
 
 bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
@@ -117,9 +110,9 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     if (!detail::take_ordinary_ident(in, variant.ident, err)) return false;
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
-        if (!parse_named_fields(body, variant.fields, err)) return false;
+        if (!parse_fields(body, variant.fields, FieldsKind::Named, err)) return false;
     } else if (in.take_group(Delimiter::Parenthesis, &body)) {
-        if (!parse_tuple_fields(body, variant.fields, err)) return false;
+        if (!parse_fields(body, variant.fields, FieldsKind::Unnamed, err)) return false;
     }
     if (const TokenTree* eq = in.take_punct('=')) {
         variant.eq_span = eq->span;
@@ -133,8 +126,7 @@ bool parse_variants(Parser& in, Vec<Variant>& variants, SyntaxError& err) {
     while (!in.is_empty()) {
         variants.emplace_back();
         if (!parse_variant(in, variants.back(), err)) return false;
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!list_separator(in, err)) return false;
     }
     return true;
 }
@@ -155,26 +147,23 @@ FL_NOINLINE bool fail_expected_body(SyntaxError& err, const Parser& p, const Der
     return false;
 }
 
-bool parse_struct_body(Parser& p, DeriveInput& input, SyntaxError& err) {
+// After the generics: an optional where clause, then the body; a struct's may also be a
+// tuple (its where clause after the fields) or nothing.
+bool parse_body(Parser& p, DeriveInput& input, SyntaxError& err) {
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     Parser body(Cursor{});
-    if (p.take_group(Delimiter::Brace, &body)) return parse_named_fields(body, input.fields, err);
-    if (p.take_punct(';')) return true;
-    if (input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
-        return fail_expected_body(err, p, input, true, false);
-    if (!parse_tuple_fields(body, input.fields, err)) return false;
-    // A tuple struct's where clause follows its fields.
+    if (p.take_group(Delimiter::Brace, &body)) {
+        if (input.kind == DataKind::Enum) return parse_variants(body, input.variants, err);
+        return parse_fields(body, input.fields, FieldsKind::Named, err);
+    }
+    bool is_struct = input.kind == DataKind::Struct;
+    if (is_struct && p.take_punct(';')) return true;
+    if (!is_struct || input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
+        return fail_expected_body(err, p, input, is_struct, false);
+    if (!parse_fields(body, input.fields, FieldsKind::Unnamed, err)) return false;
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
     if (p.take_punct(';')) return true;
     return fail_expected_body(err, p, input, false, true);
-}
-
-bool parse_braced_body(Parser& p, DeriveInput& input, SyntaxError& err) {
-    if (!where_clause_into(p, input.generics.where_clause, err)) return false;
-    Parser body(Cursor{});
-    if (!p.take_group(Delimiter::Brace, &body)) return fail_expected_body(err, p, input, false, false);
-    if (input.kind == DataKind::Enum) return parse_variants(body, input.variants, err);
-    return parse_named_fields(body, input.fields, err);
 }
 
 }  // namespace
@@ -193,6 +182,7 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
 }
 
 bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
+    static const char* const RESTRICTIONS[] = {"crate", "self", "super"};
     Cursor start = p.cursor();
     if (!p.take_keyword("pub")) return true;
     // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`; any other parenthesis
@@ -202,9 +192,9 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
     if (fork.take_group(Delimiter::Parenthesis, &in)) {
         if (in.take_keyword("in")) {
             if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
-            if (!in.is_empty()) return fail_expected(err, in, {"`)`"});
+            if (!in.is_empty()) return fail_expected(err, in, "`)`");
             p.advance_to(fork);
-        } else if ((in.take_keyword("crate") || in.take_keyword("self") || in.take_keyword("super")) && in.is_empty()) {
+        } else if (detail::word_index(in.peek_ident(), RESTRICTIONS, 3) >= 0 && in.take_ident() && in.is_empty()) {
             p.advance_to(fork);
         }
     }
@@ -215,22 +205,16 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
 bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
     Span first = next_span(p);
     if (!outer_attributes_into(p, input.attrs, err) || !visibility_into(p, input.vis, err)) return false;
-    Lookahead l = p.lookahead();
-    if (l.peek(p.peek_keyword("struct"), "`struct`")) {
-        input.kind = DataKind::Struct;
-    } else if (l.peek(p.peek_keyword("enum"), "`enum`")) {
-        input.kind = DataKind::Enum;
-    } else if (l.peek(p.peek_keyword("union") && p.peek_ident(1), "`union`")) {
-        input.kind = DataKind::Union;
-    } else {
-        err = l.error();
-        return false;
-    }
+    // In the order of DataKind; `union` is a keyword only before a name.
+    static const char* const KEYWORDS[] = {"struct", "enum", "union"};
+    int keyword = detail::word_index(p.peek_ident(), KEYWORDS, 3);
+    if (keyword < 0 || (keyword == 2 && !p.peek_ident(1)))
+        return fail_expected(err, p, "one of: `struct`, `enum`, `union`");
+    input.kind = static_cast<DataKind>(keyword);
     input.keyword = *p.take_ident();
     if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
     if (!generics_into(p, input.generics, err)) return false;
-    bool ok = input.kind == DataKind::Struct ? parse_struct_body(p, input, err) : parse_braced_body(p, input, err);
-    if (!ok) return false;
+    if (!parse_body(p, input, err)) return false;
     input.span = NodeSpan{first, p.prev_span()};
     if (!p.is_empty()) return fail_at(err, p, "unexpected token after the item");
     return true;

@@ -25,7 +25,11 @@ bool peek_punct_alone(const Parser& p, char c, char not_next, int n = 0) {
     return !p.peek_puncts(pair, n);
 }
 
-bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
+// `=` or `:` (not `==` or `::`): an associated item's binding after its name.
+bool peek_binding(const Parser& p, int n) {
+    return peek_punct_alone(p, '=', '=', n) || peek_punct_alone(p, ':', ':', n);
+}
+
 bool parse_angle_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err);
 bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int depth, SyntaxError& err);
 
@@ -38,8 +42,7 @@ FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment* seg, int depth, Syntax
     if (seg) seg->args_kind = PathArgsKind::Paren;
     while (!in.is_empty()) {
         if (!parse_type_node(in, nullptr, true, depth, err)) return false;
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!list_separator(in, err)) return false;
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
 }
@@ -66,7 +69,7 @@ FL_NOINLINE bool parse_binding(Parser& p, GenericArg* arg, int depth, SyntaxErro
 bool is_gat_name(const Parser& p, const Type& ty) {
     bool single = ty.kind == TypeKind::Path && !ty.qself && !ty.path.leading_colon && ty.path.segments.size() == 1 &&
                   ty.path.segments[0].args_kind == PathArgsKind::Angle;
-    return single && (peek_punct_alone(p, '=', '=') || peek_punct_alone(p, ':', ':'));
+    return single && peek_binding(p, 0);
 }
 
 FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, SyntaxError& err) {
@@ -81,7 +84,7 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
         if (arg) arg->kind = GenericArgKind::Const;
         return parse_const_value(p, err);
     }
-    if (p.peek_ident() && (peek_punct_alone(p, '=', '=', 1) || peek_punct_alone(p, ':', ':', 1))) {
+    if (p.peek_ident() && peek_binding(p, 1)) {
         p.take_ident();
         return parse_binding(p, arg, depth, err);
     }
@@ -100,7 +103,7 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
 bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxError& err) {
     for (;;) {
         const TokenTree* ident = p.peek_ident();
-        if (!ident || !is_path_segment_ident(*ident)) return fail_expected(err, p, {"identifier"});
+        if (!ident || !is_path_segment_ident(*ident)) return fail_expected(err, p, "identifier");
         ident = p.take_ident();
         PathSegment* seg = nullptr;
         if (path) {
@@ -108,7 +111,7 @@ bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxErr
             seg->ident = *ident;
         }
         bool turbofish = p.peek_puncts("::") && p.peek_punct('<', 2);
-        if (turbofish || (!expr_style && p.peek_punct('<') && !p.peek_puncts("<="))) {
+        if (turbofish || (!expr_style && peek_punct_alone(p, '<', '='))) {
             if (!parse_angle_args(p, seg, depth, err)) return false;
         } else if (!expr_style && p.peek_group(Delimiter::Parenthesis)) {
             if (!parse_paren_args(p, seg, depth, err)) return false;
@@ -120,12 +123,12 @@ bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxErr
 // `::<...>` or `<...>`.
 bool parse_angle_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err) {
     p.take_puncts("::");
-    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
+    if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     if (seg) seg->args_kind = PathArgsKind::Angle;
     while (!p.take_punct('>')) {
         if (!parse_generic_arg(p, seg ? &seg->args.emplace_back() : nullptr, depth, err)) return false;
         if (p.take_punct('>')) break;
-        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
     }
     return true;
 }
@@ -143,22 +146,19 @@ FL_NOINLINE bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int 
     if (!parse_type_node(p, nullptr, true, depth, err)) return false;
     if (ty) ty->qself = true;
     if (p.take_keyword("as")) {
-        bool leading_colon = p.take_puncts("::");
-        if (path) path->leading_colon = leading_colon;
-        if (!parse_segments(p, path, false, depth, err)) return false;
-        if (!p.take_punct('>')) return fail_expected(err, p, {"`>`"});
+        if (!parse_path_into(p, path, false, depth, err)) return false;
+        if (!p.take_punct('>')) return fail_expected(err, p, "`>`");
     } else if (!p.take_punct('>')) {
-        return fail_expected(err, p, {"`as`", "`>`"});
+        return fail_expected(err, p, "`as` or `>`");
     }
-    if (!p.take_puncts("::")) return fail_expected(err, p, {"`::`"});
+    if (!p.take_puncts("::")) return fail_expected(err, p, "`::`");
     return parse_segments(p, path, expr_style, depth, err);
 }
 
 // ------------------------------------------------------------------ type kinds
 
-bool set_kind(Type* ty, TypeKind kind) {
-    if (ty) ty->kind = kind;
-    return true;
+bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
+    return parse_qualified_path(p, ty, false, depth, err);
 }
 
 // A node read so far as a path that turns out to be another kind (`m!()`, `Tr + Send`).
@@ -169,16 +169,17 @@ void become(Type* ty, TypeKind kind) {
     ty->path.segments.clear();
 }
 
-FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_any_group(&in);
-    Rc<Type> elem;
+    Type* elem = nullptr;
     if (ty) {
         ty->kind = TypeKind::Group;
-        elem = make_rc<Type>();
-        ty->elem = elem;
+        Rc<Type> made = make_rc<Type>();
+        elem = made.get();
+        ty->elem = faultline::move(made);
     }
-    if (!parse_type_node(in, elem.get(), true, depth, err)) return false;
+    if (!parse_type_node(in, elem, true, depth, err)) return false;
     if (!in.is_empty()) return fail_at(err, in, "unexpected token");
     return true;
 }
@@ -207,7 +208,7 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type* ty, bool allow_plus, int dept
         if (!parse_type_node(in, count == 0 ? first.get() : nullptr, true, depth, err)) return false;
         ++count;
         if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        if (!in.take_punct(',')) return fail_expected(err, in, "`,`");
         comma = true;
     }
     if (comma || count != 1) return true;  // `()`, `(T,)`, `(A, B)`
@@ -216,19 +217,19 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type* ty, bool allow_plus, int dept
     return true;
 }
 
-FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_group(Delimiter::Bracket, &in);
     if (ty) ty->kind = TypeKind::Slice;
     if (!parse_type_node(in, nullptr, true, depth, err)) return false;
     if (in.is_empty()) return true;
-    if (!in.take_punct(';')) return fail_expected(err, in, {"`;`", "`]`"});
-    if (in.is_empty()) return fail_expected(err, in, {"array length"});
+    if (!in.take_punct(';')) return fail_expected(err, in, "`;` or `]`");
+    if (in.is_empty()) return fail_expected(err, in, "array length");
     if (ty) ty->kind = TypeKind::Array;
     return true;
 }
 
-FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     p.take_punct('&');
     const TokenTree* lt = p.take_lifetime();
     if (ty) {
@@ -240,52 +241,44 @@ FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, int depth, SyntaxErro
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
-FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     p.take_punct('*');
     if (ty) ty->kind = TypeKind::Ptr;
-    if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, {"`const`", "`mut`"});
+    if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
-// One parameter of a fn pointer: `#[attr] name: T`, `_: T`, `T`, `...`.
-FL_NOINLINE bool parse_bare_fn_param(Parser& in, int depth, SyntaxError& err) {
-    Vec<Attribute> attrs;
-    if (!outer_attributes_into(in, attrs, err)) return false;
-    const TokenTree* name = in.peek_ident();
-    if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
-        in.take_ident();
-        in.take_punct(':');
-    }
-    return in.take_puncts("...") || parse_type_node(in, nullptr, true, depth, err);
-}
-
 // After an optional `for<...>`: `unsafe extern "C" fn(a: A, ...) -> R`.
-FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, int depth, SyntaxError& err) {
+FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     if (ty) ty->kind = TypeKind::BareFn;
     p.take_keyword("unsafe");
-    if (p.take_keyword("extern") && p.peek_literal()) p.take_literal();
-    if (!p.take_keyword("fn")) return fail_expected(err, p, {"`fn`"});
+    if (p.take_keyword("extern")) p.take_literal();
+    if (!p.take_keyword("fn")) return fail_expected(err, p, "`fn`");
     Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, {"`(`"});
+    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
-        if (!parse_bare_fn_param(in, depth, err)) return false;
-        if (in.is_empty()) break;
-        if (!in.take_punct(',')) return fail_expected(err, in, {"`,`"});
+        // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
+        Vec<Attribute> attrs;
+        if (!outer_attributes_into(in, attrs, err)) return false;
+        const TokenTree* name = in.peek_ident();
+        if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
+            in.take_ident();
+            in.take_punct(':');
+        }
+        if (!in.take_puncts("...") && !parse_type_node(in, nullptr, true, depth, err)) return false;
+        if (!list_separator(in, err)) return false;
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
-}
-
-bool peek_bare_fn_start(const Parser& p) {
-    return p.peek_keyword("fn") || p.peek_keyword("unsafe") || p.peek_keyword("extern");
 }
 
 // `for<'a>` then either a fn pointer or a trait object written without `dyn`.
 FL_NOINLINE bool parse_for_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     Parser fork = p;
     if (!parse_binder(fork, err)) return false;
-    if (peek_bare_fn_start(fork)) {
+    static const char* const FN_START[] = {"fn", "unsafe", "extern"};
+    if (word_index(fork.peek_ident(), FN_START, 3) >= 0) {
         p.advance_to(fork);
-        return parse_bare_fn(p, ty, depth, err);
+        return parse_bare_fn(p, ty, false, depth, err);
     }
     if (ty) ty->kind = TypeKind::TraitObject;
     int seen = 0;
@@ -293,12 +286,13 @@ FL_NOINLINE bool parse_for_type(Parser& p, Type* ty, bool allow_plus, int depth,
 }
 
 // `dyn A + B`, `impl A + B`.
-FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int depth, TypeKind kind, SyntaxError& err) {
+FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     const TokenTree* keyword = p.take_ident();
+    TypeKind kind = keyword->text == "impl" ? TypeKind::ImplTrait : TypeKind::TraitObject;
     if (ty) ty->kind = kind;
     int seen = 0;
     if (!parse_bounds(p, allow_plus, depth, seen, err)) return false;
-    if (!(seen & SAW_BOUND)) return fail_expected(err, p, {"trait bound"});
+    if (!(seen & SAW_BOUND)) return fail_expected(err, p, "trait bound");
     if (seen & SAW_TRAIT) return true;
     const char* message = kind == TypeKind::ImplTrait ? "at least one trait must be specified"
                                                       : "at least one trait is required for an object type";
@@ -307,7 +301,7 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int de
 
 // `m!(...)` once its path is read: true when it was one.
 FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
-    if (!p.peek_punct('!') || p.peek_puncts("!=")) return false;
+    if (!peek_punct_alone(p, '!', '=')) return false;
     Parser fork = p;
     fork.take_punct('!');
     const TokenTree* group = fork.peek_tree();
@@ -330,41 +324,50 @@ bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
     return true;
 }
 
-bool parse_type_kind(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
-    const TokenTree* next = p.peek_tree();
-    if (!next) return fail_expected(err, p, {"type"});
-    if (next->is_group() && next->delim == Delimiter::None) return parse_group_type(p, ty, depth, err);
-    if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_type(p, ty, allow_plus, depth, err);
-    if (p.peek_group(Delimiter::Bracket)) return parse_bracket_type(p, ty, depth, err);
-    if (p.peek_punct('&')) return parse_reference_type(p, ty, depth, err);
-    if (p.peek_punct('*')) return parse_ptr_type(p, ty, depth, err);
-    if (p.peek_punct('<')) return parse_qualified_path(p, ty, false, depth, err);
-    if (p.peek_puncts("::")) return parse_path_type(p, ty, allow_plus, depth, err);
-    if (p.take_punct('!')) return set_kind(ty, TypeKind::Never);
-    const TokenTree* ident = p.peek_ident();
-    if (!ident) return fail_expected(err, p, {"type"});
-    if (ident->is_ident("_")) {
-        p.take_ident();
-        return set_kind(ty, TypeKind::Infer);
-    }
-    if (peek_bare_fn_start(p)) return parse_bare_fn(p, ty, depth, err);
-    if (ident->is_ident("for")) return parse_for_type(p, ty, allow_plus, depth, err);
-    if (ident->is_ident("dyn") && !p.peek_puncts("::", 1))
-        return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::TraitObject, err);
-    if (ident->is_ident("impl")) return parse_bounded_type(p, ty, allow_plus, depth, TypeKind::ImplTrait, err);
-    if (is_path_segment_ident(*ident)) return parse_path_type(p, ty, allow_plus, depth, err);
-    return fail_expected(err, p, {"type"});
+// `!` and `_`: one token.
+bool parse_token_type(Parser& p, Type* ty, bool, int, SyntaxError&) {
+    TypeKind kind = p.take_token_tree()->is_punct() ? TypeKind::Never : TypeKind::Infer;
+    if (ty) ty->kind = kind;
+    return true;
 }
 
-bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
-    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
-    if (!ty) return parse_type_kind(p, nullptr, allow_plus, depth + 1, err);
-    Cursor start = p.cursor();
-    Span first = next_span(p);
-    if (!parse_type_kind(p, ty, allow_plus, depth + 1, err)) return false;
-    start.slice_into(p.cursor(), ty->tokens);
-    ty->span = NodeSpan{first, p.prev_span()};
-    return true;
+bool fail_type(Parser& p, Type*, bool, int, SyntaxError& err) { return fail_expected(err, p, "type"); }
+
+using TypeParser = bool (*)(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
+
+// The kind of type a token starts, as the parser for it: one lookup in place of a test per
+// kind.
+TypeParser type_parser(const Parser& p) {
+    const TokenTree* next = p.peek_tree();
+    if (!next) return fail_type;
+    if (next->is_group()) {
+        static const TypeParser BY_DELIMITER[] = {parse_paren_type, fail_type, parse_bracket_type, parse_group_type};
+        return BY_DELIMITER[static_cast<int>(next->delim)];
+    }
+    if (next->is_punct()) {
+        switch (next->ch) {
+            case '&':
+                return parse_reference_type;
+            case '*':
+                return parse_ptr_type;
+            case '<':
+                return parse_qualified_path_type;
+            case '!':
+                return parse_token_type;
+            case ':':
+                return p.peek_puncts("::") ? parse_path_type : fail_type;
+            default:
+                return fail_type;
+        }
+    }
+    static const char* const WORDS[] = {"_", "fn", "unsafe", "extern", "for", "dyn", "impl"};
+    static const TypeParser BY_WORD[] = {parse_token_type, parse_bare_fn,      parse_bare_fn,     parse_bare_fn,
+                                         parse_for_type,   parse_bounded_type, parse_bounded_type};
+    int word = word_index(next, WORDS, 7);
+    // `dyn::x` is a path.
+    if (word == 5 && p.peek_puncts("::", 1)) word = -1;
+    if (word >= 0) return BY_WORD[word];
+    return next->is_ident() && is_path_segment_ident(*next) ? parse_path_type : fail_type;
 }
 
 // ------------------------------------------------------------------ bounds
@@ -374,34 +377,20 @@ FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
     p.take_ident();
     p.take_punct('<');
     while (!p.take_punct('>')) {
-        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, {"lifetime", "identifier"});
-        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, "lifetime or identifier");
+        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
     }
     return true;
 }
 
 // `~const`, `const`, `async`, `?`, `!` and binders before a trait path.
 FL_NOINLINE bool parse_bound_modifiers(Parser& p, SyntaxError& err) {
-    if (p.peek_punct('~') && p.peek_keyword("const", 1)) {
-        p.take_punct('~');
-        p.take_ident();
-    } else if (p.peek_keyword("const")) {
-        p.take_ident();
-    }
-    if (p.peek_keyword("async")) p.take_ident();
+    if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
+    p.take_keyword("const");
+    p.take_keyword("async");
     if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
     if (!p.take_punct('?')) p.take_punct('!');
     return !p.peek_keyword("for") || parse_binder(p, err);
-}
-
-bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err);
-
-FL_NOINLINE bool parse_paren_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
-    Parser in(Cursor{});
-    p.take_group(Delimiter::Parenthesis, &in);
-    if (!parse_bound(in, depth + 1, trait, err)) return false;
-    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
-    return true;
 }
 
 // One bound; `trait` says whether it was a trait (`(Tr)` too) rather than a lifetime or
@@ -410,30 +399,35 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
     if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
     trait = false;
     if (p.take_lifetime()) return true;
-    if (p.peek_group(Delimiter::Parenthesis)) return parse_paren_bound(p, depth, trait, err);
+    Parser in(Cursor{});
+    if (p.take_group(Delimiter::Parenthesis, &in)) {
+        if (!parse_bound(in, depth + 1, trait, err)) return false;
+        return in.is_empty() || fail_at(err, in, "unexpected token");
+    }
     if (p.peek_keyword("use") && p.peek_punct('<', 1)) return parse_use_bound(p, err);
     trait = true;
     return parse_bound_modifiers(p, err) && parse_path_into(p, nullptr, false, depth + 1, err);
 }
 
 bool peek_bound_start(const Parser& p) {
-    if (p.peek_lifetime() || p.peek_group(Delimiter::Parenthesis) || p.peek_punct('?') || p.peek_punct('~') ||
-        p.peek_punct('!') || p.peek_puncts("::"))
-        return true;
-    const TokenTree* ident = p.peek_ident();
-    if (!ident) return false;
-    return ident->is_ident("for") || ident->is_ident("const") || ident->is_ident("async") || ident->is_ident("use") ||
-           is_path_segment_ident(*ident);
+    static const char* const WORDS[] = {"for", "const", "async", "use"};
+    if (const TokenTree* ident = p.peek_ident())
+        return word_index(ident, WORDS, 4) >= 0 || is_path_segment_ident(*ident);
+    return p.peek_lifetime() || p.peek_group(Delimiter::Parenthesis) || p.peek_punct('?') || p.peek_punct('~') ||
+           p.peek_punct('!') || p.peek_puncts("::");
 }
 
 }  // namespace
 
-bool parse_type_into(Parser& p, Type& ty, bool allow_plus, int depth, SyntaxError& err) {
-    return parse_type_node(p, &ty, allow_plus, depth, err);
-}
-
-bool skip_type(Parser& p, bool allow_plus, int depth, SyntaxError& err) {
-    return parse_type_node(p, nullptr, allow_plus, depth, err);
+bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
+    if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
+    if (!ty) return type_parser(p)(p, nullptr, allow_plus, depth + 1, err);
+    Cursor start = p.cursor();
+    Span first = next_span(p);
+    if (!type_parser(p)(p, ty, allow_plus, depth + 1, err)) return false;
+    start.slice_into(p.cursor(), ty->tokens);
+    ty->span = NodeSpan{first, p.prev_span()};
+    return true;
 }
 
 bool parse_path_into(Parser& p, Path* path, bool expr_style, int depth, SyntaxError& err) {
@@ -459,7 +453,7 @@ void parse_lifetime_bounds(Parser& p) {
 
 bool parse_binder(Parser& p, SyntaxError& err) {
     p.take_keyword("for");
-    if (!p.take_punct('<')) return fail_expected(err, p, {"`<`"});
+    if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     for (;;) {
         if (p.take_punct('>')) return true;
         Vec<Attribute> attrs;
@@ -467,24 +461,27 @@ bool parse_binder(Parser& p, SyntaxError& err) {
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {
-            return fail_expected(err, p, {"lifetime", "`>`"});
+            return fail_expected(err, p, "lifetime or `>`");
         }
         if (p.take_punct('>')) return true;
-        if (!p.take_punct(',')) return fail_expected(err, p, {"`,`", "`>`"});
+        if (!p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
     }
 }
 
+namespace {
+const char* const BOOLEANS[] = {"true", "false"};
+}  // namespace
+
 bool peek_const_value(const Parser& p) {
-    if (p.peek_literal() || p.peek_group(Delimiter::Brace)) return true;
-    if (p.peek_keyword("true") || p.peek_keyword("false")) return true;
+    if (p.peek_literal() || p.peek_group(Delimiter::Brace) || word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return true;
     return p.peek_punct('-') && p.peek_literal(1);
 }
 
 bool parse_const_value(Parser& p, SyntaxError& err) {
-    if (p.take_group(Delimiter::Brace) || p.take_literal() || p.take_keyword("true") || p.take_keyword("false"))
-        return true;
+    if (p.take_group(Delimiter::Brace) || p.take_literal()) return true;
+    if (word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return p.take_ident();
     if (p.take_punct('-') && p.take_literal()) return true;
-    return fail_expected(err, p, {"literal"});
+    return fail_expected(err, p, "literal");
 }
 
 }  // namespace detail
@@ -496,11 +493,11 @@ bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
 bool skip_expr_path(Parser& p, SyntaxError& err) { return detail::parse_qualified_path(p, nullptr, true, 0, err); }
 
 bool skip_turbofish(Parser& p, SyntaxError& err) {
-    if (!p.peek_puncts("::")) return detail::fail_expected(err, p, {"`::`"});
+    if (!p.peek_puncts("::")) return detail::fail_expected(err, p, "`::`");
     if (!p.peek_punct('<', 2)) {
         Parser fork = p;
         fork.take_puncts("::");
-        return detail::fail_expected(err, fork, {"`<`"});
+        return detail::fail_expected(err, fork, "`<`");
     }
     return detail::parse_angle_args(p, nullptr, 0, err);
 }

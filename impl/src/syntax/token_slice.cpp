@@ -16,13 +16,11 @@ TokenSlice::TokenSlice(Rc<const TokenStream> source, std::size_t begin, std::siz
 }
 
 const TokenStream& TokenSlice::stream() const {
-    static const TokenStream EMPTY;
-    if (!source_) return EMPTY;
-    if (trees.size() == source_->size()) return *source_;
+    if (source_ && trees.size() == source_->size()) return *source_;
     if (!copy_) {
-        auto copy = make_rc<TokenStream>();
-        copy->trees = Vec<TokenTree>(trees.begin(), trees.end());
-        copy_ = faultline::move(copy);
+        TokenStream copy;
+        copy.trees.append(trees.begin(), trees.end());
+        copy_ = make_rc<const TokenStream>(faultline::move(copy));
     }
     return *copy_;
 }

@@ -41,7 +41,8 @@ class TokenSlice {
 
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
-    // The trees as a stream; copied out once, on first use, unless the slice is a whole stream.
+    // The trees as a stream; copied out once, on first use, unless the slice is a whole
+    // stream (an empty slice too gets a stream of its own, which lives as long as it).
     const TokenStream& stream() const;
     operator const TokenStream&() const { return stream(); }
 
