@@ -57,8 +57,6 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
     if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
 }
 
-void InferredBounds::insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
-
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
     Opt<syntax::WhereClause> clause = generics.where_clause;
     if (!clause) clause.emplace().where_token = make_ident("where");

@@ -4,9 +4,6 @@ namespace faultline {
 
 SyntaxError error_at(Span span, Str message) { return SyntaxError{faultline::move(message), span, span}; }
 SyntaxError error_at(Span span, const char* message) { return SyntaxError{Str(message), span, span}; }
-SyntaxError error_spanned(Span first, Span last, Str message) {
-    return SyntaxError{faultline::move(message), first, last};
-}
 SyntaxError error_spanned(Span first, Span last, const char* message) { return SyntaxError{Str(message), first, last}; }
 
 void result_misused(bool wanted_value) {

@@ -107,14 +107,6 @@ Str Str::substr(std::size_t start, std::size_t count) const {
     return Str(StrView(ptr(), length_).substr(start, count));
 }
 
-std::size_t Str::find(const char* text) const {
-    std::size_t n = std::strlen(text);
-    if (n > length_) return npos;
-    for (std::size_t i = 0; i + n <= length_; ++i)
-        if (std::memcmp(ptr() + i, text, n) == 0) return i;
-    return npos;
-}
-
 std::size_t Str::rfind(char c) const {
     for (std::size_t i = length_; i-- > 0;)
         if (ptr()[i] == c) return i;
@@ -133,18 +125,9 @@ Str concat(StrView a, StrView b) {
 
 }  // namespace
 
-Str operator+(const Str& a, const Str& b) { return concat(a, b); }
-
-Str operator+(const Str& a, const char* b) { return concat(a, b); }
-
 Str operator+(const char* a, const Str& b) { return concat(a, b); }
 
 Str operator+(const Str& a, char b) { return concat(a, StrView(&b, 1)); }
-
-Str operator+(Str&& a, const Str& b) {
-    a.append(b);
-    return faultline::move(a);
-}
 
 Str operator+(Str&& a, const char* b) {
     a.append(b);
@@ -376,11 +359,6 @@ void* allocate(std::size_t bytes) {
     void* p = try_allocate(bytes);
     if (!p) out_of_memory();
     return p;
-}
-
-void* allocate_array(std::size_t count, std::size_t size) {
-    if (count > std::size_t(-1) / size) out_of_memory();
-    return allocate(count * size);
 }
 
 void* try_regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size) {

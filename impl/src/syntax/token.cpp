@@ -169,12 +169,6 @@ Str to_text(const TokenStream& stream) {
     return out;
 }
 
-Str to_text(const TokenTree& tree) {
-    Str out;
-    print(&tree, 1, out);
-    return out;
-}
-
 bool is_keyword(const Str& text) {
     std::size_t n = text.size();
     if (n == 0 || n >= sizeof(KEYWORDS_BY_LENGTH) / sizeof(KEYWORDS_BY_LENGTH[0])) return false;
