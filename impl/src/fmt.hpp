@@ -15,6 +15,9 @@ namespace faultline {
 // Rewrites the record against the fields of its owner. Never fails: a malformed format
 // string is left as written for the compiler to report.
 void expand_shorthand(Display& display, const Vec<Field>& fields);
+// The same for `format`, an enum's record, against the fields of one of its variants, into
+// `display` (empty): a variant without a format of its own takes the enum's.
+void expand_shorthand(const Display& format, Display& display, const Vec<Field>& fields);
 
 // The run of ASCII digits at the front of `cursor`, which moves past it.
 Str take_int(StrView& cursor);
