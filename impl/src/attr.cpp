@@ -51,14 +51,17 @@ bool at_end_of_arguments(Parser& input) {
 
 bool parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input, SyntaxError& err) {
     const TokenTree* literal = input.take_literal();
-    Display display;
+    // Read in place, not moved there: a second one is read aside first, so that an error in
+    // its arguments is the one reported.
+    bool duplicate = attrs.display.has_value();
+    Display second;
+    Display& display = duplicate ? second : attrs.display.emplace();
     display.attribute = &attribute;
     display.format_string = *literal;
     if (!at_end_of_arguments(input) && !token_expr_into(input, false, &display.shorthands, display.arguments, err))
         return false;
     display.needs_write_macro = !display.arguments.empty();
-    if (attrs.display) return fail_over(err, attribute, "only one #[error(...)] attribute is allowed");
-    attrs.display = faultline::move(display);
+    if (duplicate) return fail_over(err, attribute, "only one #[error(...)] attribute is allowed");
     return true;
 }
 
