@@ -121,17 +121,16 @@ void provide_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant,
 
 void display_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
     TokenStream display;
-    FlatSet<Pair<std::size_t, Trait>> pairs;
     if (variant.attrs.display) {
         display = render_display(*variant.attrs.display);
-        pairs = variant.attrs.display->placeholder_bounds;
+        insert_display_bounds(display_bounds, variant.fields, variant.attrs.display->placeholder_bounds);
     } else {
         // Validation leaves only transparent variants without a display record here.
+        const Field& only = only_field(variant.fields);
         quote_into(display, "::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
-                   {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
-        pairs.insert({0, Trait::Display});
+                   {{"ONLY_FIELD", field_binding(only)}});
+        insert_display_bound(display_bounds, only);
     }
-    insert_display_bounds(display_bounds, variant.fields, pairs);
     return quote_into(arms, "$TY::$VARIANT $PAT => $DISPLAY,",
                       {{"TY", ty},
                        {"VARIANT", variant.name},

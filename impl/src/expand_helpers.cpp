@@ -65,6 +65,10 @@ void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
     }
 }
 
+void insert_display_bound(InferredBounds& bounds, const Field& only) {
+    if (only.uses_type_parameter) bounds.insert(*only.field_type, render_trait(Trait::Display));
+}
+
 TokenStream unoptional_type(const Type& ty) {
     const Type* inner = type_parameter_of_option(ty);
     return inner ? inner->tokens : ty.tokens;

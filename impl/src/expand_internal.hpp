@@ -37,6 +37,8 @@ const Field& only_field(const Vec<Field>& fields);
 // The `Display` bounds the placeholders ask of fields whose types mention a type parameter.
 void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
                            const FlatSet<Pair<std::size_t, Trait>>& placeholder_bounds);
+// The one a transparent input asks of its field: `Display`.
+void insert_display_bound(InferredBounds& bounds, const Field& only);
 
 TokenStream fields_pat(const Vec<Field>& fields);
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);

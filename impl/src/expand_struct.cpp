@@ -110,17 +110,18 @@ void provide_method(TokenStream& out, const Struct& input) {
 }
 
 void display_impl(TokenStream& out, const Struct& input) {
-    FlatSet<Pair<std::size_t, Trait>> placeholder_bounds;
+    InferredBounds display_bounds;
     TokenStream body;
     TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
     if (input.attrs.transparent) {
-        placeholder_bounds.insert({0, Trait::Display});
+        const Field& only = only_field(input.fields);
+        insert_display_bound(display_bounds, only);
         quote_into(body, "::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
-                   {{"ONLY_FIELD", only_field(input.fields).member.token()}});
+                   {{"ONLY_FIELD", only.member.token()}});
         quote_into(fn_attributes, "#[allow(deprecated)]");
     } else if (input.attrs.display) {
         const Display& display = *input.attrs.display;
-        placeholder_bounds = display.placeholder_bounds;
+        insert_display_bounds(display_bounds, input.fields, display.placeholder_bounds);
         quote_into(body,
                    "$USE_AS_DISPLAY"
                    "#[allow(unused_variables, deprecated)]"
@@ -131,8 +132,6 @@ void display_impl(TokenStream& out, const Struct& input) {
                     {"DISPLAY", render_display(display)}});
     }
     if (body.empty()) return;
-    InferredBounds display_bounds;
-    insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
     display_impl_with(out, input.name, *input.generics, display_bounds, faultline::move(fn_attributes),
                       faultline::move(body));
 }

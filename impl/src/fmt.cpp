@@ -226,8 +226,7 @@ void expand(Display& display, const Vec<Shorthand>& shorthands, const Vec<Field>
     // as it stands for the compiler to reject.
     if (syntax::read_string(display.format_string, source, suffix) || !suffix.empty()) return;
     if (source.find('}') != Str::npos) display.needs_write_macro = true;
-    Rewritten out;
-    out.arguments = display.arguments;
+    Rewritten out{Str(), display.arguments};
     if (!rewrite(display, fields, members, explicit_args.explicit_names, source, out)) return;
     display.format_string = syntax::new_string_literal(out.output, display.format_string.span);
     display.arguments = faultline::move(out.arguments);
@@ -246,7 +245,7 @@ void expand_shorthand(const Display& format, Display& display, const Vec<Field>&
     // Nothing else of the enum's record has been filled in: it is never rewritten itself.
     display.attribute = format.attribute;
     display.format_string = format.format_string;
-    display.arguments = format.arguments;
+    display.arguments.append(format.arguments);
     display.needs_write_macro = format.needs_write_macro;
     fmt_local::expand(display, format.shorthands, fields);
 }
