@@ -85,38 +85,37 @@ void provide_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant,
     const Field* backtrace = variant.backtrace_field();
     const Field* source = variant.source_field();
     if (!backtrace) return quote_into(arms, "$TY::$VARIANT {..} => {}", {{"TY", ty}, {"VARIANT", variant.name}});
-    // A backtrace found by its type sits beside the source, and the source may carry a
-    // deeper one: offer the source's first, then our own.
-    if (source && !backtrace->attrs.backtrace)
-        return quote_into(arms,
-                          "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
-                          "    use faultline::__private::FaultlineProvide as _;"
-                          "    $SOURCE_PROVIDE"
-                          "    $SELF_PROVIDE"
-                          "}",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"BACKTRACE", backtrace->member.token()},
-                           {"BINDING", backtrace_binding(*backtrace)},
-                           {"SOURCE", source->member.token()},
-                           {"SOURCE_PROVIDE", source_provide(*source, member_span(source->member), request)},
-                           {"SELF_PROVIDE", self_provide(*backtrace, request)}});
-    if (source && source->member == backtrace->member)
-        return quote_into(arms,
-                          "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
-                          "    use faultline::__private::FaultlineProvide as _;"
-                          "    $SOURCE_PROVIDE"
-                          "}",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"BACKTRACE", backtrace->member.token()},
-                           {"SOURCE_PROVIDE", source_provide(*source, member_span(backtrace->member), request)}});
-    return quote_into(arms, "$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
+    static const char* const FORMS[] = {
+        // A backtrace found by its type sits beside the source, and the source may carry a
+        // deeper one: offer the source's first, then our own.
+        "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
+        "    use faultline::__private::FaultlineProvide as _;"
+        "    $SOURCE_PROVIDE"
+        "    $SELF_PROVIDE"
+        "}",
+        // The source is the backtrace.
+        "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
+        "    use faultline::__private::FaultlineProvide as _;"
+        "    $SOURCE_PROVIDE"
+        "}",
+        "$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
+    };
+    int form = !source ? 2 : !backtrace->attrs.backtrace ? 0 : source->member == backtrace->member ? 1 : 2;
+    TokenStream binding;
+    TokenStream source_provided;
+    TokenStream self_provided;
+    if (form != 1) binding = backtrace_binding(*backtrace);
+    if (form != 2)
+        source_provided = source_provide(*source, member_span(form == 0 ? source->member : backtrace->member), request);
+    if (form != 1) self_provided = self_provide(*backtrace, request);
+    return quote_into(arms, FORMS[form],
                       {{"TY", ty},
                        {"VARIANT", variant.name},
                        {"BACKTRACE", backtrace->member.token()},
-                       {"BINDING", backtrace_binding(*backtrace)},
-                       {"SELF_PROVIDE", self_provide(*backtrace, request)}});
+                       {"BINDING", faultline::move(binding)},
+                       {"SOURCE", source ? source->member.token() : TokenTree()},
+                       {"SOURCE_PROVIDE", faultline::move(source_provided)},
+                       {"SELF_PROVIDE", faultline::move(self_provided)}});
 }
 
 void display_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {

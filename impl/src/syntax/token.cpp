@@ -8,9 +8,20 @@ namespace faultline {
 
 TokenTree::TokenTree() = default;
 TokenTree::TokenTree(const TokenTree& other) = default;
-TokenTree::TokenTree(TokenTree&& other) noexcept = default;
+// A tree is relocatable: its bytes move, and `other` keeps only what owns nothing.
+TokenTree::TokenTree(TokenTree&& other) noexcept {
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(TokenTree));
+    new (&other.text) Str();
+    new (&other.inner) Rc<const TokenStream>();
+}
 TokenTree& TokenTree::operator=(const TokenTree& other) = default;
-TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+    if (this != &other) {
+        this->~TokenTree();
+        new (this) TokenTree(faultline::move(other));
+    }
+    return *this;
+}
 TokenTree::~TokenTree() = default;
 
 TokenStream::~TokenStream() {
