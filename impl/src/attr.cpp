@@ -20,14 +20,15 @@ bool fail_at(SyntaxError& err, Span span, const char* message) {
     return false;
 }
 
-char closing_char(Delimiter delim) {
+// What stands after the arguments, by the attribute's delimiter.
+const char* leftover_message(Delimiter delim) {
     switch (delim) {
         case Delimiter::Brace:
-            return '}';
+            return "unexpected token, expected `}`";
         case Delimiter::Bracket:
-            return ']';
+            return "unexpected token, expected `]`";
         default:
-            return ')';
+            return "unexpected token, expected `)`";
     }
 }
 
@@ -117,10 +118,7 @@ bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError&
 
     if (!attr_local::parse_error_arguments(attrs, attribute, input, err)) return false;
     if (!input.is_empty()) {
-        Str message = "unexpected token, expected `";
-        message += attr_local::closing_char(attribute.list.delim);
-        message += '`';
-        err = input.error(faultline::move(message));
+        err = input.error(attr_local::leftover_message(attribute.list.delim));
         return false;
     }
     return true;

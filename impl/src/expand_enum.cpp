@@ -12,38 +12,35 @@ namespace faultline {
 namespace expand_enum_local {
 
 void source_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
-    if (variant.attrs.transparent) {
-        const Field& only = only_field(variant.fields);
-        if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        // The binding is one call-site token in the pattern and in its use: with the
-        // keyword's span the use would not see the binding when the attribute comes from
-        // another macro context.
-        TokenTree binding = make_ident("transparent");
-        TokenStream forward = quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
-                                    variant.attrs.transparent->keyword_span);
-        return quote_into(arms, "$TY::$VARIANT {$MEMBER: $BINDING} => $FORWARD,",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"MEMBER", only.member.token()},
-                           {"BINDING", binding},
-                           {"FORWARD", faultline::move(forward)}});
+    static const char* const FORMS[] = {
+        "$TY::$VARIANT {$MEMBER: $BINDING} => $VALUE,",
+        "$TY::$VARIANT {$MEMBER: $BINDING, ..} => ::core::option::Option::Some($VALUE),",
+        "$TY::$VARIANT {..} => ::core::option::Option::None,",
+    };
+    bool transparent = variant.attrs.transparent.has_value();
+    const Field* field = transparent ? &only_field(variant.fields) : variant.source_field();
+    if (!field) return quote_into(arms, FORMS[2], {{"TY", ty}, {"VARIANT", variant.name}});
+    if (field->uses_type_parameter) {
+        if (transparent)
+            error_bounds.insert(*field->field_type, quote("std::error::Error"));
+        else
+            error_bounds.insert(unoptional_type(*field->field_type), quote("std::error::Error + 'static"));
     }
-    if (const Field* source = variant.source_field()) {
-        if (source->uses_type_parameter)
-            error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
-        TokenTree binding = make_ident("source");
-        TokenStream dyn_error =
-            quote("$SOURCE $AS_REF.as_dyn_error()", {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*source)}},
-                  source->source_span());
-        return quote_into(arms, "$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"SOURCE", source->member.token()},
-                           {"BINDING", binding},
-                           {"DYN_ERROR", faultline::move(dyn_error)}});
-    }
-    return quote_into(arms, "$TY::$VARIANT {..} => ::core::option::Option::None,",
-                      {{"TY", ty}, {"VARIANT", variant.name}});
+    // The binding is one call-site token in the pattern and in its use: with the keyword's
+    // span the use would not see the binding when the attribute comes from another macro
+    // context.
+    TokenTree binding = make_ident(transparent ? "transparent" : "source");
+    TokenStream value = transparent
+                            ? quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
+                                    variant.attrs.transparent->keyword_span)
+                            : quote("$SOURCE $AS_REF.as_dyn_error()",
+                                    {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*field)}}, field->source_span());
+    return quote_into(arms, FORMS[transparent ? 0 : 1],
+                      {{"TY", ty},
+                       {"VARIANT", variant.name},
+                       {"MEMBER", field->member.token()},
+                       {"BINDING", binding},
+                       {"VALUE", faultline::move(value)}});
 }
 
 // Forwarding the request to the source bound as `source`, at span `span`.

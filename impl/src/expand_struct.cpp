@@ -56,30 +56,37 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
 
 void source_method(TokenStream& out, const Struct& input, InferredBounds& error_bounds) {
     namespace local = expand_struct_local;
-    TokenStream body;
-    if (input.attrs.transparent) {
-        const Field& only = only_field(input.fields);
-        if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        quote_into(body, "std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
-                   {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
-                   input.attrs.transparent->keyword_span);
-    } else if (const Field* source = input.source_field()) {
-        if (source->uses_type_parameter)
-            error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
-        TokenStream dyn_error = quote(
-            "$SELF.$SOURCE $AS_REF.as_dyn_error()",
-            {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
-            source->source_span());
-        quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", faultline::move(dyn_error)}});
+    bool transparent = input.attrs.transparent.has_value();
+    const Field* field = transparent ? &only_field(input.fields) : input.source_field();
+    if (!field) return;
+    if (field->uses_type_parameter) {
+        if (transparent)
+            error_bounds.insert(*field->field_type, quote("std::error::Error"));
+        else
+            error_bounds.insert(unoptional_type(*field->field_type), quote("std::error::Error + 'static"));
     }
-    if (body.empty()) return;
-    quote_into(out,
-               "#[allow(deprecated)]"
-               "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-               "    use faultline::__private::AsDynError as _;"
-               "    $SOURCE_BODY"
-               "}",
-               {{"SOURCE_BODY", faultline::move(body)}});
+    static const char* const VALUES[] = {
+        "std::error::Error::source($SELF.$MEMBER.as_dyn_error())",
+        "$SELF.$MEMBER $AS_REF.as_dyn_error()",
+    };
+    static const char* const FORMS[] = {
+        "#[allow(deprecated)]"
+        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+        "    use faultline::__private::AsDynError as _;"
+        "    $VALUE"
+        "}",
+        "#[allow(deprecated)]"
+        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+        "    use faultline::__private::AsDynError as _;"
+        "    ::core::option::Option::Some($VALUE)"
+        "}",
+    };
+    TokenStream value = quote(VALUES[transparent ? 0 : 1],
+                              {{"SELF", local::receiver()},
+                               {"MEMBER", field->member.token()},
+                               {"AS_REF", transparent ? TokenStream{} : as_ref_if_option(*field)}},
+                              transparent ? input.attrs.transparent->keyword_span : field->source_span());
+    quote_into(out, FORMS[transparent ? 0 : 1], {{"VALUE", faultline::move(value)}});
 }
 
 void provide_method(TokenStream& out, const Struct& input) {

@@ -82,12 +82,12 @@ void Str::reserve(std::size_t wanted) {
 
 Str& Str::append(const char* text, std::size_t length) {
     if (length_ + length > capacity()) {
-        // `text` may lie inside this string, which growing frees.
-        if (text >= ptr() && text < ptr() + length_) {
-            Str copy(text, length);
-            return append(copy.ptr(), copy.length_);
-        }
+        // `text` may lie inside this string, whose bytes growing moves: it is found again at
+        // the same place in the new buffer (1 + its offset; 0 when it lies elsewhere).
+        const char* p = ptr();
+        std::size_t inside = text >= p && text < p + length_ ? static_cast<std::size_t>(text - p) + 1 : 0;
         reserve(length_ + length);
+        if (inside) text = ptr() + (inside - 1);
     }
     char* p = ptr();
     if (length != 0) std::memmove(p + length_, text, length);
