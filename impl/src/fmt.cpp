@@ -103,14 +103,6 @@ bool ends_with_comma(const TokenStream& arguments) {
 
 }  // namespace fmt_local
 
-Str take_int(StrView& cursor) {
-    std::size_t n = 0;
-    while (n < cursor.size() && is_digit(cursor[n])) ++n;
-    Str digits(cursor.substr(0, n));
-    cursor.remove_prefix(n);
-    return digits;
-}
-
 Opt<TokenTree> take_ident(StrView& cursor, Span span) {
     StrView rest = cursor;
     bool raw = rest.size() >= 2 && rest[0] == 'r' && rest[1] == '#';

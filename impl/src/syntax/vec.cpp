@@ -21,12 +21,6 @@ void* VecBuffer::end_slot(std::size_t elem) {
     return static_cast<char*>(data_) + size_ * elem;
 }
 
-void VecBuffer::assign_bytes(const VecBuffer& other, std::size_t elem) {
-    if (this == &other) return;
-    free_bytes(elem);
-    copy_bytes(other, elem);
-}
-
 void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
     if (this == &other) return;
     free_bytes(elem);
@@ -43,13 +37,6 @@ void VecBuffer::free_bytes(std::size_t elem) {
     if (data_) release(data_, capacity_ * elem);
     data_ = nullptr;
     size_ = capacity_ = 0;
-}
-
-void VecBuffer::copy_bytes(const VecBuffer& other, std::size_t elem) {
-    if (other.size_ == 0) return;
-    data_ = allocate(other.size_ * elem);
-    std::memcpy(data_, other.data_, other.size_ * elem);
-    size_ = capacity_ = other.size_;
 }
 
 }  // namespace faultline

@@ -23,15 +23,26 @@ class VecBuffer {
     void grow_bytes(std::size_t at_least, std::size_t elem);
     // The buffer given back (elements already destroyed); empty after.
     void free_bytes(std::size_t elem);
-    // A copy of `other`'s elements as bytes, into this empty one.
-    void copy_bytes(const VecBuffer& other, std::size_t elem);
+    // A copy of `other`'s elements as bytes, into this empty one. Inline, with the
+    // assignment below: the engine copies no vector of trivial elements, so no clean build
+    // compiles them.
+    void copy_bytes(const VecBuffer& other, std::size_t elem) {
+        if (other.size_ == 0) return;
+        data_ = allocate(other.size_ * elem);
+        __builtin_memcpy(data_, other.data_, other.size_ * elem);
+        size_ = capacity_ = other.size_;
+    }
     // Where one more element of `elem` bytes goes, grown first when full (the size is the
     // caller's to count once the element is built).
     void* end_slot(std::size_t elem);
     // `other`'s buffer taken over, `other` left empty: a call where a move would be six stores.
     void take_bytes(VecBuffer& other);
     // Assignment of a copy of `other`, and of `other` itself (left empty), as bytes.
-    void assign_bytes(const VecBuffer& other, std::size_t elem);
+    void assign_bytes(const VecBuffer& other, std::size_t elem) {
+        if (this == &other) return;
+        free_bytes(elem);
+        copy_bytes(other, elem);
+    }
     void move_bytes(VecBuffer& other, std::size_t elem);
 
     void* data_ = nullptr;
