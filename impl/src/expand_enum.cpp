@@ -45,14 +45,14 @@ void source_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, 
 
 // Forwarding the request to the source bound as `source`, at span `span`.
 TokenStream source_provide(const Field& source, Span span, const TokenStream& request) {
-    TokenTree binding = make_ident("source");
-    if (type_is_option(*source.field_type))
-        return quote(
-            "if let ::core::option::Option::Some(source) = $BINDING {"
-            "    source.faultline_provide($REQUEST);"
-            "}",
-            {{"BINDING", binding}, {"REQUEST", request}}, span);
-    return quote("$BINDING.faultline_provide($REQUEST);", {{"BINDING", binding}, {"REQUEST", request}}, span);
+    static const char* const FORMS[] = {
+        "$BINDING.faultline_provide($REQUEST);",
+        "if let ::core::option::Option::Some(source) = $BINDING {"
+        "    source.faultline_provide($REQUEST);"
+        "}",
+    };
+    return quote(FORMS[type_is_option(*source.field_type) ? 1 : 0],
+                 {{"BINDING", make_ident("source")}, {"REQUEST", request}}, span);
 }
 
 // The variant's own backtrace is bound as `backtrace` with the field type's span, so a
@@ -68,13 +68,13 @@ TokenStream backtrace_binding(const Field& backtrace) {
 
 // Offering the variant's own backtrace, bound as above, to the request.
 TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
-    if (type_is_option(*backtrace.field_type))
-        return quote(
-            "if let ::core::option::Option::Some($BINDING) = $BINDING {"
-            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);"
-            "}",
-            {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
-    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);",
+    static const char* const FORMS[] = {
+        "$REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);",
+        "if let ::core::option::Option::Some($BINDING) = $BINDING {"
+        "    $REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);"
+        "}",
+    };
+    return quote(FORMS[type_is_option(*backtrace.field_type) ? 1 : 0],
                  {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
 }
 

@@ -90,20 +90,16 @@ TokenStream fields_pat(const Vec<Field>& fields) {
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
-    TokenStream some_source =
-        type_is_option(*from_field.field_type) ? quote("::core::option::Option::Some(source)") : quote("source");
+    static const char* const SOURCES[] = {"source", "::core::option::Option::Some(source)"};
+    static const char* const BACKTRACES[] = {
+        "$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
+        "$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
+    };
+    TokenStream some_source = quote(SOURCES[type_is_option(*from_field.field_type) ? 1 : 0]);
     TokenStream backtrace_init;
-    if (backtrace_field) {
-        TokenTree backtrace = backtrace_field->member.token();
-        if (type_is_option(*backtrace_field->field_type)) {
-            quote_into(backtrace_init,
-                       "$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
-                       {{"BACKTRACE", backtrace}});
-        } else {
-            quote_into(backtrace_init, "$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
-                       {{"BACKTRACE", backtrace}});
-        }
-    }
+    if (backtrace_field)
+        quote_into(backtrace_init, BACKTRACES[type_is_option(*backtrace_field->field_type) ? 1 : 0],
+                   {{"BACKTRACE", backtrace_field->member.token()}});
     return quote("{ $FROM_MEMBER: $SOME_SOURCE, $BACKTRACE_INIT }",
                  {{"FROM_MEMBER", from_field.member.token()},
                   {"SOME_SOURCE", faultline::move(some_source)},

@@ -39,15 +39,15 @@ TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
 
 // Forwarding the request to the source, at the source member's span.
 TokenStream source_provide(const Field& source, const TokenStream& request) {
-    Span span = member_span(source.member);
-    if (type_is_option(*source.field_type))
-        return quote(
-            "if let ::core::option::Option::Some(source) = &$SELF.$SOURCE {"
-            "    source.faultline_provide($REQUEST);"
-            "}",
-            {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
-    return quote("$SELF.$SOURCE.faultline_provide($REQUEST);",
-                 {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
+    static const char* const FORMS[] = {
+        "$SELF.$SOURCE.faultline_provide($REQUEST);",
+        "if let ::core::option::Option::Some(source) = &$SELF.$SOURCE {"
+        "    source.faultline_provide($REQUEST);"
+        "}",
+    };
+    return quote(FORMS[type_is_option(*source.field_type) ? 1 : 0],
+                 {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}},
+                 member_span(source.member));
 }
 
 // The struct's fields are read directly here, not through a binding, so a deprecated
