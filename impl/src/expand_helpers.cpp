@@ -11,22 +11,24 @@ namespace faultline {
 // their helpers (several share names) must not meet.
 namespace expand_helpers_local {
 
-const char* const TRAIT_NAMES[] = {
-    "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
+// Each trait's path as a whole template: no identifier built and dropped per bound.
+const char* const TRAIT_PATHS[] = {
+    "::core::fmt::Debug",    "::core::fmt::Display",  "::core::fmt::Octal",
+    "::core::fmt::LowerHex", "::core::fmt::UpperHex", "::core::fmt::Pointer",
+    "::core::fmt::Binary",   "::core::fmt::LowerExp", "::core::fmt::UpperExp",
 };
 
 }  // namespace expand_helpers_local
 
-TokenStream render_trait(Trait t) {
-    return quote("::core::fmt::$TRAIT_NAME",
-                 {{"TRAIT_NAME", make_ident(expand_helpers_local::TRAIT_NAMES[static_cast<std::size_t>(t)])}});
-}
+TokenStream render_trait(Trait t) { return quote(expand_helpers_local::TRAIT_PATHS[static_cast<std::size_t>(t)]); }
 
 TokenStream render_display(const Display& display) {
-    if (display.needs_write_macro)
-        return quote("::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
-                     {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
-    return quote("__formatter.write_str($FORMAT_STRING)", {{"FORMAT_STRING", display.format_string}});
+    static const char* const FORMS[] = {
+        "__formatter.write_str($FORMAT_STRING)",
+        "::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
+    };
+    return quote(FORMS[display.needs_write_macro ? 1 : 0],
+                 {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
 }
 
 TokenTree positional_binding(std::uint32_t index, Span span) { return make_ident("_" + decimal(index), span); }
