@@ -27,6 +27,12 @@ void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
     take_bytes(other);
 }
 
+void* VecBuffer::push_slot(std::size_t elem) {
+    void* at = end_slot(elem);
+    ++size_;
+    return at;
+}
+
 void VecBuffer::take_bytes(VecBuffer& other) {
     *this = other;
     other.data_ = nullptr;
