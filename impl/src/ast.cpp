@@ -7,8 +7,6 @@
 
 namespace faultline {
 
-Span member_span(const Member& member) { return member.named() ? member.ident->span : member.span; }
-
 TokenTree Member::token() const {
     if (named()) return *ident;
     return make_literal(decimal(index), span);

@@ -175,20 +175,25 @@ void display_impl(TokenStream& out, const Enum& input) {
     bool uses_as_display = false;
     for (const Variant& variant : input.variants)
         if (variant.attrs.display && variant.attrs.display->uses_as_display) uses_as_display = true;
-    // An enum without variants has no value to match on; `match *self {}` is the
-    // empty match the compiler accepts for an uninhabited type.
-    TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
+    // Without and with the `AsDisplay` import that bare `{field}` placeholders need; an
+    // enum without variants has no value to match on, and `match *self {}` is the empty
+    // match the compiler accepts for an uninhabited type.
+    static const char* const BODIES[] = {
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match self { $DISPLAY_ARMS }",
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match * self { $DISPLAY_ARMS }",
+        "use faultline::__private::AsDisplay as _; "
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match self { $DISPLAY_ARMS }",
+        "use faultline::__private::AsDisplay as _; "
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match * self { $DISPLAY_ARMS }",
+    };
     TokenStream arms;
     for (const Variant& variant : input.variants) local::display_arm(arms, input.name, variant, display_bounds);
-    TokenStream body = quote(
-        "$USE_AS_DISPLAY"
-        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
-        "match $VOID_DEREF self {"
-        "    $DISPLAY_ARMS"
-        "}",
-        {{"USE_AS_DISPLAY", use_as_display(uses_as_display)},
-         {"VOID_DEREF", faultline::move(void_deref)},
-         {"DISPLAY_ARMS", faultline::move(arms)}});
+    TokenStream body = quote(BODIES[(uses_as_display ? 2 : 0) + (input.variants.empty() ? 1 : 0)],
+                             {{"DISPLAY_ARMS", faultline::move(arms)}});
     display_impl_with(out, input.name, *input.generics, display_bounds, TokenStream{}, faultline::move(body));
 }
 

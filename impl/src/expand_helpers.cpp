@@ -108,11 +108,6 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
                   {"BACKTRACE_INIT", faultline::move(backtrace_init)}});
 }
 
-TokenStream use_as_display(bool uses_as_display) {
-    if (!uses_as_display) return TokenStream{};
-    return quote("use faultline::__private::AsDisplay as _;");
-}
-
 // At the source member's span, so that a type error in it points at the field. The `?`
 // is joint to the `.` that always follows, as the compiler's own lexer would leave it.
 TokenStream as_ref_if_option(const Field& source) {

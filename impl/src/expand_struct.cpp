@@ -117,29 +117,35 @@ void provide_method(TokenStream& out, const Struct& input) {
 }
 
 void display_impl(TokenStream& out, const Struct& input) {
+    // Without and with the `AsDisplay` import that bare `{field}` placeholders need.
+    static const char* const BODIES[] = {
+        "#[allow(unused_variables, deprecated)]"
+        "let Self $PAT = self;"
+        "$DISPLAY",
+        "use faultline::__private::AsDisplay as _; "
+        "#[allow(unused_variables, deprecated)]"
+        "let Self $PAT = self;"
+        "$DISPLAY",
+    };
     InferredBounds display_bounds;
     TokenStream body;
-    TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
-    if (input.attrs.transparent) {
+    bool transparent = input.attrs.transparent.has_value();
+    if (transparent) {
         const Field& only = only_field(input.fields);
         insert_display_bound(display_bounds, only);
         quote_into(body, "::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
                    {{"ONLY_FIELD", only.member.token()}});
-        quote_into(fn_attributes, "#[allow(deprecated)]");
     } else if (input.attrs.display) {
         const Display& display = *input.attrs.display;
         insert_display_bounds(display_bounds, input.fields, display.placeholder_bounds);
-        quote_into(body,
-                   "$USE_AS_DISPLAY"
-                   "#[allow(unused_variables, deprecated)]"
-                   "let Self $PAT = self;"
-                   "$DISPLAY",
-                   {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
-                    {"PAT", fields_pat(input.fields)},
-                    {"DISPLAY", render_display(display)}});
+        quote_into(body, BODIES[display.uses_as_display ? 1 : 0],
+                   {{"PAT", fields_pat(input.fields)}, {"DISPLAY", render_display(display)}});
+    } else {
+        return;
     }
-    if (body.empty()) return;
-    display_impl_with(out, input.name, *input.generics, display_bounds, faultline::move(fn_attributes),
+    display_impl_with(out, input.name, *input.generics, display_bounds,
+                      quote(transparent ? "#[allow(clippy::used_underscore_binding)] #[allow(deprecated)]"
+                                        : "#[allow(clippy::used_underscore_binding)]"),
                       faultline::move(body));
 }
 

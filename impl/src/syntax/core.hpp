@@ -99,7 +99,7 @@ bool operator!=(const Pair<A, B>& x, const Pair<A, B>& y) {
     return !(x == y);
 }
 template <typename A, typename B>
-bool operator<(const Pair<A, B>& x, const Pair<A, B>& y) {
+FAULTLINE_INLINE inline bool operator<(const Pair<A, B>& x, const Pair<A, B>& y) {
     return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
 }
 
