@@ -87,8 +87,8 @@ TokenStream fields_pat(const Vec<Field>& fields) {
         // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
         members.push(field_binding(fields[i]));
     }
-    if (named) return quote("{ $MEMBERS }", {{"MEMBERS", faultline::move(members)}});
-    return quote("($MEMBERS)", {{"MEMBERS", faultline::move(members)}});
+    static const char* const FORMS[] = {"($MEMBERS)", "{ $MEMBERS }"};
+    return quote(FORMS[named ? 1 : 0], {{"MEMBERS", faultline::move(members)}});
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {

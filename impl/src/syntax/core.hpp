@@ -33,7 +33,7 @@ constexpr typename RemoveReference<T>::type&& move(T&& value) noexcept {
     return static_cast<typename RemoveReference<T>::type&&>(value);
 }
 template <typename T>
-constexpr T&& forward(typename RemoveReference<T>::type& value) noexcept {
+FAULTLINE_INLINE constexpr T&& forward(typename RemoveReference<T>::type& value) noexcept {
     return static_cast<T&&>(value);
 }
 template <typename T>
