@@ -18,8 +18,9 @@ bool operator==(StrView a, StrView b) {
 }
 
 bool operator<(const Str& a, const Str& b) {
+    // A string's data is never null, so an empty compare needs no case of its own.
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    int c = std::memcmp(a.data(), b.data(), n);
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
