@@ -218,7 +218,7 @@ void expand(Display& display, const Vec<Shorthand>& shorthands, const Vec<Field>
     // as it stands for the compiler to reject.
     if (syntax::read_string(display.format_string, source, suffix) || !suffix.empty()) return;
     if (StrView(source).find('}') != StrView::npos) display.needs_write_macro = true;
-    Rewritten out{Str(), display.arguments};
+    Rewritten out{Str(), display.arguments, {}, false};
     if (!rewrite(display, fields, members, explicit_args.explicit_names, source, out)) return;
     display.format_string = syntax::new_string_literal(out.output, display.format_string.span);
     display.arguments = faultline::move(out.arguments);
