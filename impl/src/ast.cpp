@@ -7,8 +7,6 @@
 
 namespace faultline {
 
-Span member_span(const Member& member) { return member.named() ? member.ident->span : member.span; }
-
 TokenTree Member::token() const {
     if (named()) return *ident;
     return make_literal(decimal(index), span);
@@ -127,9 +125,10 @@ bool enum_into(const DeriveInput& node, Enum& e, SyntaxError& err) {
         // The enum's format is a default for its variants, each rewritten against its own
         // fields. It is handed down before the transparent check, so a transparent variant
         // under a formatted enum ends up with both and is rejected by validation.
-        if (!variant.attrs.display) variant.attrs.display = e.attrs.display;
         if (variant.attrs.display)
             expand_shorthand(*variant.attrs.display, variant.fields);
+        else if (e.attrs.display)
+            expand_shorthand(*e.attrs.display, variant.attrs.display.emplace(), variant.fields);
         else if (!variant.attrs.transparent)
             variant.attrs.transparent = e.attrs.transparent;
     }

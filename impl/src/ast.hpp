@@ -29,7 +29,7 @@ struct Member {
 };
 
 // Where generated code that names a field points.
-Span member_span(const Member& member);
+inline Span member_span(const Member& member) { return member.named() ? member.ident->span : member.span; }
 
 struct Field {
     using relocatable = void;             // syntax/core.hpp

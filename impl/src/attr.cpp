@@ -20,14 +20,15 @@ bool fail_at(SyntaxError& err, Span span, const char* message) {
     return false;
 }
 
-char closing_char(Delimiter delim) {
+// What stands after the arguments, by the attribute's delimiter.
+const char* leftover_message(Delimiter delim) {
     switch (delim) {
         case Delimiter::Brace:
-            return '}';
+            return "unexpected token, expected `}`";
         case Delimiter::Bracket:
-            return ']';
+            return "unexpected token, expected `]`";
         default:
-            return ')';
+            return "unexpected token, expected `)`";
     }
 }
 
@@ -51,14 +52,17 @@ bool at_end_of_arguments(Parser& input) {
 
 bool parse_format_form(Attrs& attrs, const Attribute& attribute, Parser& input, SyntaxError& err) {
     const TokenTree* literal = input.take_literal();
-    Display display;
+    // Read in place, not moved there: a second one is read aside first, so that an error in
+    // its arguments is the one reported.
+    bool duplicate = attrs.display.has_value();
+    Display second;
+    Display& display = duplicate ? second : attrs.display.emplace();
     display.attribute = &attribute;
     display.format_string = *literal;
     if (!at_end_of_arguments(input) && !token_expr_into(input, false, &display.shorthands, display.arguments, err))
         return false;
     display.needs_write_macro = !display.arguments.empty();
-    if (attrs.display) return fail_over(err, attribute, "only one #[error(...)] attribute is allowed");
-    attrs.display = faultline::move(display);
+    if (duplicate) return fail_over(err, attribute, "only one #[error(...)] attribute is allowed");
     return true;
 }
 
@@ -114,10 +118,7 @@ bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError&
 
     if (!attr_local::parse_error_arguments(attrs, attribute, input, err)) return false;
     if (!input.is_empty()) {
-        Str message = "unexpected token, expected `";
-        message += attr_local::closing_char(attribute.list.delim);
-        message += '`';
-        err = input.error(faultline::move(message));
+        err = input.error(attr_local::leftover_message(attribute.list.delim));
         return false;
     }
     return true;

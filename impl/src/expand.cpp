@@ -51,7 +51,7 @@ TokenStream derive(const DeriveInput& input) {
     TokenStream out;
     SyntaxError err;
     if (expand_into(input, out, err)) return out;
-    return fallback(input, faultline::move(err));
+    return fallback(input, err);
 }
 
 TokenStream to_compile_error(const SyntaxError& error) {
@@ -61,7 +61,7 @@ TokenStream to_compile_error(const SyntaxError& error) {
     return quote("::core::compile_error! $BODY", {{"BODY", body}}, error.start);
 }
 
-TokenStream fallback(const DeriveInput& input, SyntaxError error) {
+TokenStream fallback(const DeriveInput& input, const SyntaxError& error) {
     TokenStream ty;
     ty.push(input.ident);
     TokenStream impl_gen = syntax::impl_generics(input.generics);

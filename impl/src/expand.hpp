@@ -18,7 +18,7 @@ inline Result<TokenStream> try_expand(const DeriveInput& input) {
     if (!expand_into(input, out, err)) return err;
     return out;
 }
-TokenStream fallback(const DeriveInput& input, SyntaxError error);
+TokenStream fallback(const DeriveInput& input, const SyntaxError& error);
 
 // `::core::compile_error! { "message" }`: the path and `!` at the start span, the brace
 // group and the literal at the end span, so the compiler underlines start..end.

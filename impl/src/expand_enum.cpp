@@ -12,50 +12,47 @@ namespace faultline {
 namespace expand_enum_local {
 
 void source_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& error_bounds) {
-    if (variant.attrs.transparent) {
-        const Field& only = only_field(variant.fields);
-        if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        // The binding is one call-site token in the pattern and in its use: with the
-        // keyword's span the use would not see the binding when the attribute comes from
-        // another macro context.
-        TokenTree binding = make_ident("transparent");
-        TokenStream forward = quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
-                                    variant.attrs.transparent->keyword_span);
-        return quote_into(arms, "$TY::$VARIANT {$MEMBER: $BINDING} => $FORWARD,",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"MEMBER", only.member.token()},
-                           {"BINDING", binding},
-                           {"FORWARD", faultline::move(forward)}});
+    static const char* const FORMS[] = {
+        "$TY::$VARIANT {$MEMBER: $BINDING} => $VALUE,",
+        "$TY::$VARIANT {$MEMBER: $BINDING, ..} => ::core::option::Option::Some($VALUE),",
+        "$TY::$VARIANT {..} => ::core::option::Option::None,",
+    };
+    bool transparent = variant.attrs.transparent.has_value();
+    const Field* field = transparent ? &only_field(variant.fields) : variant.source_field();
+    if (!field) return quote_into(arms, FORMS[2], {{"TY", ty}, {"VARIANT", variant.name}});
+    if (field->uses_type_parameter) {
+        if (transparent)
+            error_bounds.insert(*field->field_type, quote("std::error::Error"));
+        else
+            error_bounds.insert(unoptional_type(*field->field_type), quote("std::error::Error + 'static"));
     }
-    if (const Field* source = variant.source_field()) {
-        if (source->uses_type_parameter)
-            error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
-        TokenTree binding = make_ident("source");
-        TokenStream dyn_error =
-            quote("$SOURCE $AS_REF.as_dyn_error()", {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*source)}},
-                  source->source_span());
-        return quote_into(arms, "$TY::$VARIANT {$SOURCE: $BINDING, ..} => ::core::option::Option::Some($DYN_ERROR),",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"SOURCE", source->member.token()},
-                           {"BINDING", binding},
-                           {"DYN_ERROR", faultline::move(dyn_error)}});
-    }
-    return quote_into(arms, "$TY::$VARIANT {..} => ::core::option::Option::None,",
-                      {{"TY", ty}, {"VARIANT", variant.name}});
+    // The binding is one call-site token in the pattern and in its use: with the keyword's
+    // span the use would not see the binding when the attribute comes from another macro
+    // context.
+    TokenTree binding = make_ident(transparent ? "transparent" : "source");
+    TokenStream value = transparent
+                            ? quote("std::error::Error::source($BINDING.as_dyn_error())", {{"BINDING", binding}},
+                                    variant.attrs.transparent->keyword_span)
+                            : quote("$SOURCE $AS_REF.as_dyn_error()",
+                                    {{"SOURCE", binding}, {"AS_REF", as_ref_if_option(*field)}}, field->source_span());
+    return quote_into(arms, FORMS[transparent ? 0 : 1],
+                      {{"TY", ty},
+                       {"VARIANT", variant.name},
+                       {"MEMBER", field->member.token()},
+                       {"BINDING", binding},
+                       {"VALUE", faultline::move(value)}});
 }
 
 // Forwarding the request to the source bound as `source`, at span `span`.
 TokenStream source_provide(const Field& source, Span span, const TokenStream& request) {
-    TokenTree binding = make_ident("source");
-    if (type_is_option(*source.field_type))
-        return quote(
-            "if let ::core::option::Option::Some(source) = $BINDING {"
-            "    source.faultline_provide($REQUEST);"
-            "}",
-            {{"BINDING", binding}, {"REQUEST", request}}, span);
-    return quote("$BINDING.faultline_provide($REQUEST);", {{"BINDING", binding}, {"REQUEST", request}}, span);
+    static const char* const FORMS[] = {
+        "$BINDING.faultline_provide($REQUEST);",
+        "if let ::core::option::Option::Some(source) = $BINDING {"
+        "    source.faultline_provide($REQUEST);"
+        "}",
+    };
+    return quote(FORMS[type_is_option(*source.field_type) ? 1 : 0],
+                 {{"BINDING", make_ident("source")}, {"REQUEST", request}}, span);
 }
 
 // The variant's own backtrace is bound as `backtrace` with the field type's span, so a
@@ -71,13 +68,13 @@ TokenStream backtrace_binding(const Field& backtrace) {
 
 // Offering the variant's own backtrace, bound as above, to the request.
 TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
-    if (type_is_option(*backtrace.field_type))
-        return quote(
-            "if let ::core::option::Option::Some($BINDING) = $BINDING {"
-            "    $REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);"
-            "}",
-            {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
-    return quote("$REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);",
+    static const char* const FORMS[] = {
+        "$REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);",
+        "if let ::core::option::Option::Some($BINDING) = $BINDING {"
+        "    $REQUEST.provide_ref::<std::backtrace::Backtrace>($BINDING);"
+        "}",
+    };
+    return quote(FORMS[type_is_option(*backtrace.field_type) ? 1 : 0],
                  {{"BINDING", backtrace_binding(backtrace)}, {"REQUEST", request}});
 }
 
@@ -85,53 +82,51 @@ void provide_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant,
     const Field* backtrace = variant.backtrace_field();
     const Field* source = variant.source_field();
     if (!backtrace) return quote_into(arms, "$TY::$VARIANT {..} => {}", {{"TY", ty}, {"VARIANT", variant.name}});
-    // A backtrace found by its type sits beside the source, and the source may carry a
-    // deeper one: offer the source's first, then our own.
-    if (source && !backtrace->attrs.backtrace)
-        return quote_into(arms,
-                          "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
-                          "    use faultline::__private::FaultlineProvide as _;"
-                          "    $SOURCE_PROVIDE"
-                          "    $SELF_PROVIDE"
-                          "}",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"BACKTRACE", backtrace->member.token()},
-                           {"BINDING", backtrace_binding(*backtrace)},
-                           {"SOURCE", source->member.token()},
-                           {"SOURCE_PROVIDE", source_provide(*source, member_span(source->member), request)},
-                           {"SELF_PROVIDE", self_provide(*backtrace, request)}});
-    if (source && source->member == backtrace->member)
-        return quote_into(arms,
-                          "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
-                          "    use faultline::__private::FaultlineProvide as _;"
-                          "    $SOURCE_PROVIDE"
-                          "}",
-                          {{"TY", ty},
-                           {"VARIANT", variant.name},
-                           {"BACKTRACE", backtrace->member.token()},
-                           {"SOURCE_PROVIDE", source_provide(*source, member_span(backtrace->member), request)}});
-    return quote_into(arms, "$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
+    static const char* const FORMS[] = {
+        // A backtrace found by its type sits beside the source, and the source may carry a
+        // deeper one: offer the source's first, then our own.
+        "$TY::$VARIANT {$BACKTRACE: $BINDING, $SOURCE: source, ..} => {"
+        "    use faultline::__private::FaultlineProvide as _;"
+        "    $SOURCE_PROVIDE"
+        "    $SELF_PROVIDE"
+        "}",
+        // The source is the backtrace.
+        "$TY::$VARIANT {$BACKTRACE: source, ..} => {"
+        "    use faultline::__private::FaultlineProvide as _;"
+        "    $SOURCE_PROVIDE"
+        "}",
+        "$TY::$VARIANT {$BACKTRACE: $BINDING, ..} => { $SELF_PROVIDE }",
+    };
+    int form = !source ? 2 : !backtrace->attrs.backtrace ? 0 : source->member == backtrace->member ? 1 : 2;
+    TokenStream binding;
+    TokenStream source_provided;
+    TokenStream self_provided;
+    if (form != 1) binding = backtrace_binding(*backtrace);
+    if (form != 2)
+        source_provided = source_provide(*source, member_span(form == 0 ? source->member : backtrace->member), request);
+    if (form != 1) self_provided = self_provide(*backtrace, request);
+    return quote_into(arms, FORMS[form],
                       {{"TY", ty},
                        {"VARIANT", variant.name},
                        {"BACKTRACE", backtrace->member.token()},
-                       {"BINDING", backtrace_binding(*backtrace)},
-                       {"SELF_PROVIDE", self_provide(*backtrace, request)}});
+                       {"BINDING", faultline::move(binding)},
+                       {"SOURCE", source ? source->member.token() : TokenTree()},
+                       {"SOURCE_PROVIDE", faultline::move(source_provided)},
+                       {"SELF_PROVIDE", faultline::move(self_provided)}});
 }
 
 void display_arm(TokenStream& arms, const TokenTree& ty, const Variant& variant, InferredBounds& display_bounds) {
     TokenStream display;
-    FlatSet<Pair<std::size_t, Trait>> pairs;
     if (variant.attrs.display) {
         display = render_display(*variant.attrs.display);
-        pairs = variant.attrs.display->placeholder_bounds;
+        insert_display_bounds(display_bounds, variant.fields, variant.attrs.display->placeholder_bounds);
     } else {
         // Validation leaves only transparent variants without a display record here.
+        const Field& only = only_field(variant.fields);
         quote_into(display, "::core::fmt::Display::fmt($ONLY_FIELD, __formatter)",
-                   {{"ONLY_FIELD", field_binding(only_field(variant.fields))}});
-        pairs.insert({0, Trait::Display});
+                   {{"ONLY_FIELD", field_binding(only)}});
+        insert_display_bound(display_bounds, only);
     }
-    insert_display_bounds(display_bounds, variant.fields, pairs);
     return quote_into(arms, "$TY::$VARIANT $PAT => $DISPLAY,",
                       {{"TY", ty},
                        {"VARIANT", variant.name},
@@ -180,20 +175,25 @@ void display_impl(TokenStream& out, const Enum& input) {
     bool uses_as_display = false;
     for (const Variant& variant : input.variants)
         if (variant.attrs.display && variant.attrs.display->uses_as_display) uses_as_display = true;
-    // An enum without variants has no value to match on; `match *self {}` is the
-    // empty match the compiler accepts for an uninhabited type.
-    TokenStream void_deref = input.variants.empty() ? quote("*") : TokenStream{};
+    // Without and with the `AsDisplay` import that bare `{field}` placeholders need; an
+    // enum without variants has no value to match on, and `match *self {}` is the empty
+    // match the compiler accepts for an uninhabited type.
+    static const char* const BODIES[] = {
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match self { $DISPLAY_ARMS }",
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match * self { $DISPLAY_ARMS }",
+        "use faultline::__private::AsDisplay as _; "
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match self { $DISPLAY_ARMS }",
+        "use faultline::__private::AsDisplay as _; "
+        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
+        "match * self { $DISPLAY_ARMS }",
+    };
     TokenStream arms;
     for (const Variant& variant : input.variants) local::display_arm(arms, input.name, variant, display_bounds);
-    TokenStream body = quote(
-        "$USE_AS_DISPLAY"
-        "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]"
-        "match $VOID_DEREF self {"
-        "    $DISPLAY_ARMS"
-        "}",
-        {{"USE_AS_DISPLAY", use_as_display(uses_as_display)},
-         {"VOID_DEREF", faultline::move(void_deref)},
-         {"DISPLAY_ARMS", faultline::move(arms)}});
+    TokenStream body = quote(BODIES[(uses_as_display ? 2 : 0) + (input.variants.empty() ? 1 : 0)],
+                             {{"DISPLAY_ARMS", faultline::move(arms)}});
     display_impl_with(out, input.name, *input.generics, display_bounds, TokenStream{}, faultline::move(body));
 }
 

@@ -11,22 +11,24 @@ namespace faultline {
 // their helpers (several share names) must not meet.
 namespace expand_helpers_local {
 
-const char* const TRAIT_NAMES[] = {
-    "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
+// Each trait's path as a whole template: no identifier built and dropped per bound.
+const char* const TRAIT_PATHS[] = {
+    "::core::fmt::Debug",    "::core::fmt::Display",  "::core::fmt::Octal",
+    "::core::fmt::LowerHex", "::core::fmt::UpperHex", "::core::fmt::Pointer",
+    "::core::fmt::Binary",   "::core::fmt::LowerExp", "::core::fmt::UpperExp",
 };
 
 }  // namespace expand_helpers_local
 
-TokenStream render_trait(Trait t) {
-    return quote("::core::fmt::$TRAIT_NAME",
-                 {{"TRAIT_NAME", make_ident(expand_helpers_local::TRAIT_NAMES[static_cast<std::size_t>(t)])}});
-}
+TokenStream render_trait(Trait t) { return quote(expand_helpers_local::TRAIT_PATHS[static_cast<std::size_t>(t)]); }
 
 TokenStream render_display(const Display& display) {
-    if (display.needs_write_macro)
-        return quote("::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
-                     {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
-    return quote("__formatter.write_str($FORMAT_STRING)", {{"FORMAT_STRING", display.format_string}});
+    static const char* const FORMS[] = {
+        "__formatter.write_str($FORMAT_STRING)",
+        "::core::write!(__formatter, $FORMAT_STRING $ARGUMENTS)",
+    };
+    return quote(FORMS[display.needs_write_macro ? 1 : 0],
+                 {{"FORMAT_STRING", display.format_string}, {"ARGUMENTS", display.arguments}});
 }
 
 TokenTree positional_binding(std::uint32_t index, Span span) { return make_ident("_" + decimal(index), span); }
@@ -65,6 +67,10 @@ void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
     }
 }
 
+void insert_display_bound(InferredBounds& bounds, const Field& only) {
+    if (only.uses_type_parameter) bounds.insert(*only.field_type, render_trait(Trait::Display));
+}
+
 TokenStream unoptional_type(const Type& ty) {
     const Type* inner = type_parameter_of_option(ty);
     return inner ? inner->tokens : ty.tokens;
@@ -81,34 +87,25 @@ TokenStream fields_pat(const Vec<Field>& fields) {
         // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
         members.push(field_binding(fields[i]));
     }
-    if (named) return quote("{ $MEMBERS }", {{"MEMBERS", faultline::move(members)}});
-    return quote("($MEMBERS)", {{"MEMBERS", faultline::move(members)}});
+    static const char* const FORMS[] = {"($MEMBERS)", "{ $MEMBERS }"};
+    return quote(FORMS[named ? 1 : 0], {{"MEMBERS", faultline::move(members)}});
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {
-    TokenStream some_source =
-        type_is_option(*from_field.field_type) ? quote("::core::option::Option::Some(source)") : quote("source");
+    static const char* const SOURCES[] = {"source", "::core::option::Option::Some(source)"};
+    static const char* const BACKTRACES[] = {
+        "$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
+        "$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
+    };
+    TokenStream some_source = quote(SOURCES[type_is_option(*from_field.field_type) ? 1 : 0]);
     TokenStream backtrace_init;
-    if (backtrace_field) {
-        TokenTree backtrace = backtrace_field->member.token();
-        if (type_is_option(*backtrace_field->field_type)) {
-            quote_into(backtrace_init,
-                       "$BACKTRACE: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
-                       {{"BACKTRACE", backtrace}});
-        } else {
-            quote_into(backtrace_init, "$BACKTRACE: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
-                       {{"BACKTRACE", backtrace}});
-        }
-    }
+    if (backtrace_field)
+        quote_into(backtrace_init, BACKTRACES[type_is_option(*backtrace_field->field_type) ? 1 : 0],
+                   {{"BACKTRACE", backtrace_field->member.token()}});
     return quote("{ $FROM_MEMBER: $SOME_SOURCE, $BACKTRACE_INIT }",
                  {{"FROM_MEMBER", from_field.member.token()},
                   {"SOME_SOURCE", faultline::move(some_source)},
                   {"BACKTRACE_INIT", faultline::move(backtrace_init)}});
-}
-
-TokenStream use_as_display(bool uses_as_display) {
-    if (!uses_as_display) return TokenStream{};
-    return quote("use faultline::__private::AsDisplay as _;");
 }
 
 // At the source member's span, so that a type error in it points at the field. The `?`

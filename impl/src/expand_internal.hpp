@@ -10,6 +10,7 @@
 #include "generics.hpp"
 #include "prop.hpp"
 #include "syntax/core.hpp"
+#include "syntax/quote.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {
@@ -37,10 +38,17 @@ const Field& only_field(const Vec<Field>& fields);
 // The `Display` bounds the placeholders ask of fields whose types mention a type parameter.
 void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
                            const FlatSet<Pair<std::size_t, Trait>>& placeholder_bounds);
+// The one a transparent input asks of its field: `Display`.
+void insert_display_bound(InferredBounds& bounds, const Field& only);
 
 TokenStream fields_pat(const Vec<Field>& fields);
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field);
-TokenStream use_as_display(bool uses_as_display);
+// The `AsDisplay` import, or nothing. The Display impls spell it in their own templates;
+// inline, for the tests, so that no clean build compiles it.
+inline TokenStream use_as_display(bool uses_as_display) {
+    if (!uses_as_display) return TokenStream{};
+    return quote("use faultline::__private::AsDisplay as _;");
+}
 TokenStream unoptional_type(const Type& ty);
 
 // `.as_ref()?` after an `Option` source, nothing otherwise.

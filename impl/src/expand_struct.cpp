@@ -39,15 +39,15 @@ TokenStream self_provide(const Field& backtrace, const TokenStream& request) {
 
 // Forwarding the request to the source, at the source member's span.
 TokenStream source_provide(const Field& source, const TokenStream& request) {
-    Span span = member_span(source.member);
-    if (type_is_option(*source.field_type))
-        return quote(
-            "if let ::core::option::Option::Some(source) = &$SELF.$SOURCE {"
-            "    source.faultline_provide($REQUEST);"
-            "}",
-            {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
-    return quote("$SELF.$SOURCE.faultline_provide($REQUEST);",
-                 {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}}, span);
+    static const char* const FORMS[] = {
+        "$SELF.$SOURCE.faultline_provide($REQUEST);",
+        "if let ::core::option::Option::Some(source) = &$SELF.$SOURCE {"
+        "    source.faultline_provide($REQUEST);"
+        "}",
+    };
+    return quote(FORMS[type_is_option(*source.field_type) ? 1 : 0],
+                 {{"SELF", receiver()}, {"SOURCE", source.member.token()}, {"REQUEST", request}},
+                 member_span(source.member));
 }
 
 // The struct's fields are read directly here, not through a binding, so a deprecated
@@ -56,30 +56,37 @@ TokenStream source_provide(const Field& source, const TokenStream& request) {
 
 void source_method(TokenStream& out, const Struct& input, InferredBounds& error_bounds) {
     namespace local = expand_struct_local;
-    TokenStream body;
-    if (input.attrs.transparent) {
-        const Field& only = only_field(input.fields);
-        if (only.uses_type_parameter) error_bounds.insert(*only.field_type, quote("std::error::Error"));
-        quote_into(body, "std::error::Error::source($SELF.$ONLY_FIELD.as_dyn_error())",
-                   {{"SELF", local::receiver()}, {"ONLY_FIELD", only.member.token()}},
-                   input.attrs.transparent->keyword_span);
-    } else if (const Field* source = input.source_field()) {
-        if (source->uses_type_parameter)
-            error_bounds.insert(unoptional_type(*source->field_type), quote("std::error::Error + 'static"));
-        TokenStream dyn_error = quote(
-            "$SELF.$SOURCE $AS_REF.as_dyn_error()",
-            {{"SELF", local::receiver()}, {"SOURCE", source->member.token()}, {"AS_REF", as_ref_if_option(*source)}},
-            source->source_span());
-        quote_into(body, "::core::option::Option::Some($DYN_ERROR)", {{"DYN_ERROR", faultline::move(dyn_error)}});
+    bool transparent = input.attrs.transparent.has_value();
+    const Field* field = transparent ? &only_field(input.fields) : input.source_field();
+    if (!field) return;
+    if (field->uses_type_parameter) {
+        if (transparent)
+            error_bounds.insert(*field->field_type, quote("std::error::Error"));
+        else
+            error_bounds.insert(unoptional_type(*field->field_type), quote("std::error::Error + 'static"));
     }
-    if (body.empty()) return;
-    quote_into(out,
-               "#[allow(deprecated)]"
-               "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
-               "    use faultline::__private::AsDynError as _;"
-               "    $SOURCE_BODY"
-               "}",
-               {{"SOURCE_BODY", faultline::move(body)}});
+    static const char* const VALUES[] = {
+        "std::error::Error::source($SELF.$MEMBER.as_dyn_error())",
+        "$SELF.$MEMBER $AS_REF.as_dyn_error()",
+    };
+    static const char* const FORMS[] = {
+        "#[allow(deprecated)]"
+        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+        "    use faultline::__private::AsDynError as _;"
+        "    $VALUE"
+        "}",
+        "#[allow(deprecated)]"
+        "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"
+        "    use faultline::__private::AsDynError as _;"
+        "    ::core::option::Option::Some($VALUE)"
+        "}",
+    };
+    TokenStream value = quote(VALUES[transparent ? 0 : 1],
+                              {{"SELF", local::receiver()},
+                               {"MEMBER", field->member.token()},
+                               {"AS_REF", transparent ? TokenStream{} : as_ref_if_option(*field)}},
+                              transparent ? input.attrs.transparent->keyword_span : field->source_span());
+    quote_into(out, FORMS[transparent ? 0 : 1], {{"VALUE", faultline::move(value)}});
 }
 
 void provide_method(TokenStream& out, const Struct& input) {
@@ -110,30 +117,35 @@ void provide_method(TokenStream& out, const Struct& input) {
 }
 
 void display_impl(TokenStream& out, const Struct& input) {
-    FlatSet<Pair<std::size_t, Trait>> placeholder_bounds;
+    // Without and with the `AsDisplay` import that bare `{field}` placeholders need.
+    static const char* const BODIES[] = {
+        "#[allow(unused_variables, deprecated)]"
+        "let Self $PAT = self;"
+        "$DISPLAY",
+        "use faultline::__private::AsDisplay as _; "
+        "#[allow(unused_variables, deprecated)]"
+        "let Self $PAT = self;"
+        "$DISPLAY",
+    };
+    InferredBounds display_bounds;
     TokenStream body;
-    TokenStream fn_attributes = quote("#[allow(clippy::used_underscore_binding)]");
-    if (input.attrs.transparent) {
-        placeholder_bounds.insert({0, Trait::Display});
+    bool transparent = input.attrs.transparent.has_value();
+    if (transparent) {
+        const Field& only = only_field(input.fields);
+        insert_display_bound(display_bounds, only);
         quote_into(body, "::core::fmt::Display::fmt(&self.$ONLY_FIELD, __formatter)",
-                   {{"ONLY_FIELD", only_field(input.fields).member.token()}});
-        quote_into(fn_attributes, "#[allow(deprecated)]");
+                   {{"ONLY_FIELD", only.member.token()}});
     } else if (input.attrs.display) {
         const Display& display = *input.attrs.display;
-        placeholder_bounds = display.placeholder_bounds;
-        quote_into(body,
-                   "$USE_AS_DISPLAY"
-                   "#[allow(unused_variables, deprecated)]"
-                   "let Self $PAT = self;"
-                   "$DISPLAY",
-                   {{"USE_AS_DISPLAY", use_as_display(display.uses_as_display)},
-                    {"PAT", fields_pat(input.fields)},
-                    {"DISPLAY", render_display(display)}});
+        insert_display_bounds(display_bounds, input.fields, display.placeholder_bounds);
+        quote_into(body, BODIES[display.uses_as_display ? 1 : 0],
+                   {{"PAT", fields_pat(input.fields)}, {"DISPLAY", render_display(display)}});
+    } else {
+        return;
     }
-    if (body.empty()) return;
-    InferredBounds display_bounds;
-    insert_display_bounds(display_bounds, input.fields, placeholder_bounds);
-    display_impl_with(out, input.name, *input.generics, display_bounds, faultline::move(fn_attributes),
+    display_impl_with(out, input.name, *input.generics, display_bounds,
+                      quote(transparent ? "#[allow(clippy::used_underscore_binding)] #[allow(deprecated)]"
+                                        : "#[allow(clippy::used_underscore_binding)]"),
                       faultline::move(body));
 }
 

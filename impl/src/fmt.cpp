@@ -3,6 +3,7 @@
 #include "fmt.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 #include "expand_internal.hpp"
 #include "syntax/core.hpp"
@@ -50,43 +51,25 @@ std::size_t ident_run(StrView text) {
     }
 }
 
-// Members keyed by their printed form; a position cannot collide with a name because
-// names never start with a digit.
+// Members keyed by their printed form: a position cannot collide with a name because
+// names never start with a digit. With a repeated name the first field's position sorts first.
+using MemberIndex = FlatSet<Pair<Str, std::size_t>>;
+
 Str member_key(const Member& member) { return member.named() ? member.ident->ident_text() : decimal(member.index); }
+
+// The position of the field whose key is `key`, or null.
+const Pair<Str, std::size_t>* find_member(const MemberIndex& index, const Str& key) {
+    const auto* found = index.find_not_less({key, 0});
+    return found != index.end() && found->first == key ? found : nullptr;
+}
 
 // The trait a placeholder's format spec asks for: its last character decides.
 Trait trait_of_spec(StrView spec) {
-    if (spec.empty()) return Trait::Display;
-    switch (spec.back()) {
-        case '?':
-            return Trait::Debug;
-        case 'o':
-            return Trait::Octal;
-        case 'x':
-            return Trait::LowerHex;
-        case 'X':
-            return Trait::UpperHex;
-        case 'p':
-            return Trait::Pointer;
-        case 'b':
-            return Trait::Binary;
-        case 'e':
-            return Trait::LowerExp;
-        case 'E':
-            return Trait::UpperExp;
-        default:
-            return Trait::Display;
-    }
-}
-
-// Digits parsed as a 32-bit position; nothing when the value does not fit.
-Opt<std::uint32_t> parse_position(const Str& digits) {
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFFFFFFu) return {};
-    }
-    return static_cast<std::uint32_t>(value);
+    static const char SPECS[] = "?oxXpbeE";
+    static const Trait TRAITS[] = {Trait::Debug,   Trait::Octal,  Trait::LowerHex, Trait::UpperHex,
+                                   Trait::Pointer, Trait::Binary, Trait::LowerExp, Trait::UpperExp};
+    const char* at = spec.empty() || spec.back() == 0 ? nullptr : std::strchr(SPECS, spec.back());
+    return at ? TRAITS[at - SPECS] : Trait::Display;
 }
 
 // Gives the identifier at `path` in `stream` the span `span`. The groups on the way down
@@ -120,14 +103,6 @@ bool ends_with_comma(const TokenStream& arguments) {
 
 }  // namespace fmt_local
 
-Str take_int(StrView& cursor) {
-    std::size_t n = 0;
-    while (n < cursor.size() && is_digit(cursor[n])) ++n;
-    Str digits(cursor.substr(0, n));
-    cursor.remove_prefix(n);
-    return digits;
-}
-
 Opt<TokenTree> take_ident(StrView& cursor, Span span) {
     StrView rest = cursor;
     bool raw = rest.size() >= 2 && rest[0] == 'r' && rest[1] == '#';
@@ -140,107 +115,129 @@ Opt<TokenTree> take_ident(StrView& cursor, Span span) {
     return make_ident(faultline::move(text), span, raw);
 }
 
-void expand_shorthand(Display& display, const Vec<Field>& fields) {
-    FmtArguments explicit_args = explicit_named_args(display.arguments);
-    FlatSet<Str>& explicit_set = explicit_args.explicit_names;
+namespace fmt_local {
 
-    // Key and position; with a repeated name the first field's position sorts first.
-    FlatSet<Pair<Str, std::size_t>> member_index;
-    for (std::size_t i = 0; i < fields.size(); ++i) member_index.insert({fmt_local::member_key(fields[i].member), i});
-    auto find_member = [&member_index](const Str& key) -> const Pair<Str, std::size_t>* {
-        const auto* found = member_index.find_not_less({key, 0});
-        return found != member_index.end() && found->first == key ? found : nullptr;
-    };
+// What rewriting one format string makes: its text, the write macro's arguments after it
+// (the user's and the added ones), and the bounds its placeholders ask of fields.
+struct Rewritten {
+    Str output;
+    TokenStream arguments;
+    FlatSet<Pair<std::size_t, Trait>> bounds;
+    bool as_display = false;
+};
+
+// Rewrites the placeholders of `cursor`, the format string's value; false when the string
+// is left as written (a `{` at the very end, a position that does not fit, an unclosed
+// placeholder of a field).
+bool rewrite(Display& display, const Vec<Field>& fields, const MemberIndex& members, FlatSet<Str>& explicit_names,
+             StrView cursor, Rewritten& out) {
+    const Span span = display.format_string.span;
+    bool trailing_comma = ends_with_comma(display.arguments);
+    for (;;) {
+        std::size_t brace = cursor.find('{');
+        if (brace == StrView::npos) break;
+        display.needs_write_macro = true;
+        out.output.append(cursor.substr(0, brace + 1));
+        cursor.remove_prefix(brace + 1);
+        if (!cursor.empty() && cursor.front() == '{') {
+            out.output += '{';
+            cursor.remove_prefix(1);
+            continue;
+        }
+        if (cursor.empty()) return false;  // `{` at the very end
+
+        const Pair<Str, std::size_t>* field;
+        TokenTree binding;
+        if (is_digit(cursor.front())) {
+            // A position that fits in 32 bits, as a field of the tuple or one of the macro's
+            // own positional arguments.
+            std::uint64_t position = 0;
+            std::size_t n = 0;
+            for (; n < cursor.size() && is_digit(cursor[n]); ++n) {
+                position = position * 10 + static_cast<std::uint64_t>(cursor[n] - '0');
+                if (position > 0xFFFFFFFFu) return false;
+            }
+            StrView digits = cursor.substr(0, n);
+            cursor.remove_prefix(n);
+            field = find_member(members, decimal(position));
+            if (!field) {
+                out.output.append(digits);
+                continue;
+            }
+        } else if (starts_ident(cursor)) {
+            Opt<TokenTree> ident = take_ident(cursor, span);
+            if (!ident) continue;  // copied through with the rest of the text
+            field = find_member(members, ident->ident_text());
+            if (!field) binding = faultline::move(*ident);
+        } else {
+            continue;
+        }
+
+        if (field) {
+            std::size_t close = cursor.find('}');
+            if (close == StrView::npos) return false;
+            out.bounds.insert({field->second, trait_of_spec(cursor.substr(0, close))});
+            // The binding must resolve to the one the field pattern introduces, so a field's
+            // takes the field's own span: when the format string comes from another macro
+            // context than the field, the string's span would not see that binding.
+            binding = field_binding(fields[field->second]);
+        }
+        // Never raw: a raw binding's name has `r_` in front instead.
+        TokenTree name = argument_name(binding, span);
+        out.output += name.text;
+
+        if (!explicit_names.insert(name.text)) continue;
+        // A bare `{field}` formats through `as_display()`.
+        bool through_as_display = field && !cursor.empty() && cursor.front() == '}';
+        out.as_display = out.as_display || through_as_display;
+        push_named_argument(out.arguments, !trailing_comma, name, binding, through_as_display, span);
+        trailing_comma = false;
+    }
+    out.output.append(cursor);
+    return true;
+}
+
+// `display` with its shorthands, which it may hold itself, rewritten against `fields`.
+void expand(Display& display, const Vec<Shorthand>& shorthands, const Vec<Field>& fields) {
+    FmtArguments explicit_args = explicit_named_args(display.arguments);
+
+    MemberIndex members;
+    for (std::size_t i = 0; i < fields.size(); ++i) members.insert({member_key(fields[i].member), i});
 
     // A shorthand's binding, like a placeholder's, takes the span of the field it names.
-    for (const Shorthand& shorthand : display.shorthands) {
-        const auto* field = find_member(shorthand.member);
-        if (field) {
-            TokenTree binding = field_binding(fields[field->second]);
-            fmt_local::respan_at(display.arguments, shorthand.path, binding.span);
-        }
+    for (const Shorthand& shorthand : shorthands) {
+        if (const auto* field = find_member(members, shorthand.member))
+            respan_at(display.arguments, shorthand.path, field_binding(fields[field->second]).span);
     }
-    display.shorthands.clear();
 
-    const Span span = display.format_string.span;
     Str source;
     Str suffix;
     // The attribute parser only builds records from string literals; anything else is left
     // as it stands for the compiler to reject.
     if (syntax::read_string(display.format_string, source, suffix) || !suffix.empty()) return;
-    StrView cursor = source;
-    Str output;
-    TokenStream arguments = display.arguments;
-    bool trailing_comma = fmt_local::ends_with_comma(display.arguments);
-    bool as_display = false;
-    FlatSet<Pair<std::size_t, Trait>> bounds;
+    if (StrView(source).find('}') != StrView::npos) display.needs_write_macro = true;
+    Rewritten out{Str(), display.arguments, {}, false};
+    if (!rewrite(display, fields, members, explicit_args.explicit_names, source, out)) return;
+    display.format_string = syntax::new_string_literal(out.output, display.format_string.span);
+    display.arguments = faultline::move(out.arguments);
+    display.uses_as_display = out.as_display;
+    display.placeholder_bounds = faultline::move(out.bounds);
+}
 
-    if (source.find('}') != Str::npos) display.needs_write_macro = true;
+}  // namespace fmt_local
 
-    for (;;) {
-        std::size_t brace = cursor.find('{');
-        if (brace == StrView::npos) break;
-        display.needs_write_macro = true;
-        output.append(cursor.substr(0, brace + 1));
-        cursor.remove_prefix(brace + 1);
-        if (!cursor.empty() && cursor.front() == '{') {
-            output += '{';
-            cursor.remove_prefix(1);
-            continue;
-        }
-        if (cursor.empty()) return;  // `{` at the very end
+void expand_shorthand(Display& display, const Vec<Field>& fields) {
+    fmt_local::expand(display, display.shorthands, fields);
+    display.shorthands.clear();
+}
 
-        Member member;
-        char first = cursor.front();
-        if (is_digit(first)) {
-            Str digits = take_int(cursor);
-            Opt<std::uint32_t> position = fmt_local::parse_position(digits);
-            if (!position) return;
-            member.index = *position;
-            member.span = span;
-            if (!find_member(fmt_local::member_key(member))) {
-                // One of the macro's own positional arguments.
-                output += digits;
-                continue;
-            }
-        } else if (fmt_local::starts_ident(cursor)) {
-            Opt<TokenTree> ident = take_ident(cursor, span);
-            if (!ident) continue;  // copied through with the rest of the text
-            member.ident = faultline::move(*ident);
-        } else {
-            continue;
-        }
-
-        const auto* field = find_member(fmt_local::member_key(member));
-        bool is_field = field != nullptr;
-        if (is_field) {
-            std::size_t close = cursor.find('}');
-            if (close == StrView::npos) return;
-            bounds.insert({field->second, fmt_local::trait_of_spec(cursor.substr(0, close))});
-        }
-
-        // The binding must resolve to the one the field pattern introduces, so a field's
-        // takes the field's own span: when the format string comes from another macro
-        // context than the field, the string's span would not see that binding.
-        TokenTree binding = is_field         ? field_binding(fields[field->second])
-                            : member.named() ? *member.ident
-                                             : positional_binding(member.index, span);
-        TokenTree name = argument_name(binding, span);
-        output += name.ident_text();
-
-        if (!explicit_set.insert(name.ident_text())) continue;
-        // A bare `{field}` formats through `as_display()`.
-        bool through_as_display = is_field && !cursor.empty() && cursor.front() == '}';
-        as_display = as_display || through_as_display;
-        push_named_argument(arguments, !trailing_comma, name, binding, through_as_display, span);
-        trailing_comma = false;
-    }
-
-    output.append(cursor);
-    display.format_string = syntax::new_string_literal(output, span);
-    display.arguments = faultline::move(arguments);
-    display.uses_as_display = as_display;
-    display.placeholder_bounds = faultline::move(bounds);
+void expand_shorthand(const Display& format, Display& display, const Vec<Field>& fields) {
+    // Nothing else of the enum's record has been filled in: it is never rewritten itself.
+    display.attribute = format.attribute;
+    display.format_string = format.format_string;
+    display.arguments.append(format.arguments);
+    display.needs_write_macro = format.needs_write_macro;
+    fmt_local::expand(display, format.shorthands, fields);
 }
 
 }  // namespace faultline

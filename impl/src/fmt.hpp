@@ -15,9 +15,19 @@ namespace faultline {
 // Rewrites the record against the fields of its owner. Never fails: a malformed format
 // string is left as written for the compiler to report.
 void expand_shorthand(Display& display, const Vec<Field>& fields);
+// The same for `format`, an enum's record, against the fields of one of its variants, into
+// `display` (empty): a variant without a format of its own takes the enum's.
+void expand_shorthand(const Display& format, Display& display, const Vec<Field>& fields);
 
-// The run of ASCII digits at the front of `cursor`, which moves past it.
-Str take_int(StrView& cursor);
+// The run of ASCII digits at the front of `cursor`, which moves past it. Only the tests
+// take one on its own; inline, so that no clean build compiles it.
+inline Str take_int(StrView& cursor) {
+    std::size_t n = 0;
+    while (n < cursor.size() && is_digit(cursor[n])) ++n;
+    Str digits(cursor.substr(0, n));
+    cursor.remove_prefix(n);
+    return digits;
+}
 // An optional `r#` and the run of identifier characters (XID_Continue, read as UTF-8) at
 // the front of `cursor`, as an identifier with `span` (keywords accepted). When that text cannot be an identifier
 // (`r#`, `r#self`, `r#1`), nothing is returned and `cursor` stays where it was, so the caller can copy the placeholder

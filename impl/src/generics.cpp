@@ -50,19 +50,30 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
         position = found->second;
     } else {
         position = entries_.size();
-        entries_.push_back(Entry{ty, {}, {}});
+        entries_.emplace_back().ty.append(ty);
         index_.insert({faultline::move(key), position});
     }
     Entry& entry = entries_[position];
     if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
 }
 
-void InferredBounds::insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
-
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
-    Opt<syntax::WhereClause> clause = generics.where_clause;
-    if (!clause) clause.emplace().where_token = make_ident("where");
-    for (const Entry& entry : entries_) {
+    // Printed as `where_clause_tokens` would print the user's clause with these predicates
+    // appended, without copying the clause: the user's predicates keep their separators, and
+    // a call-site comma stands wherever the user wrote none.
+    const Opt<syntax::WhereClause>& user = generics.where_clause;
+    if (entries_.empty()) return syntax::where_clause_tokens(user);
+    TokenStream out;
+    if (user && !user->predicates.empty()) {
+        out = syntax::where_clause_tokens(user);
+        // The parser keeps a last predicate's comma exactly when it is a trailing one.
+        if (!user->trailing_comma) out.push(make_punct(','));
+    } else {
+        out.push(user ? user->where_token : make_ident("where"));
+    }
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        const Entry& entry = entries_[e];
+        if (e) out.push(make_punct(','));
         TokenStream tokens = entry.ty;
         tokens.push(make_punct(':'));
         for (std::size_t i = 0; i < entry.bounds.size(); ++i) {
@@ -81,12 +92,9 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
         if (!syntax::where_predicate_into(parser, parsed, err) || !parser.is_empty())
             internal_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
 #endif
-        clause->predicates.emplace_back().tokens = faultline::move(tokens);
-        // A predicate list that ends in a comma already has its separator; otherwise
-        // where_clause_tokens puts one between neighbours.
-        clause->trailing_comma = false;
+        out.append(faultline::move(tokens));
     }
-    return syntax::where_clause_tokens(clause);
+    return out;
 }
 
 }  // namespace faultline

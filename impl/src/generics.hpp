@@ -10,6 +10,9 @@
 
 namespace faultline {
 
+// `::core::fmt::$TRAIT_NAME` (expand_helpers.cpp).
+TokenStream render_trait(Trait t);
+
 struct ParamsInScope {
     FlatSet<Str> names;  // identifier texts of the type parameters
 
@@ -21,7 +24,8 @@ class InferredBounds {
    public:
     void insert(const TokenStream& ty, const TokenStream& bound);
     void insert(const Type& ty, const TokenStream& bound) { insert(ty.tokens, bound); }
-    void insert(const Type& ty, Trait bound);
+    // Only the tests insert a trait by its kind; inline, so that no clean build compiles it.
+    void insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
     // The user's where clause (or an empty one) with the inferred predicates appended;
     // prints as nothing when there are no predicates at all.
     TokenStream augment_where_clause(const Generics& generics) const;

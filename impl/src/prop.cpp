@@ -21,8 +21,6 @@ const Type* type_parameter_of_option(const Type& written) {
     return arg.type.get();
 }
 
-bool type_is_option(const Type& ty) { return type_parameter_of_option(ty) != nullptr; }
-
 bool type_is_backtrace(const Type& written) {
     const Type& ty = peel_groups(written);
     if (ty.kind != TypeKind::Path || ty.path.segments.empty()) return false;

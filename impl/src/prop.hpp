@@ -13,6 +13,6 @@ const Field* distinct_backtrace_field(const Field& backtrace, const Field* from)
 bool type_is_backtrace(const Type& ty);
 // The `T` of a path type ending in `Option<T>`, else null.
 const Type* type_parameter_of_option(const Type& ty);
-bool type_is_option(const Type& ty);
+inline bool type_is_option(const Type& ty) { return type_parameter_of_option(ty) != nullptr; }
 
 }  // namespace faultline

@@ -149,7 +149,8 @@ bool same_member(const Field& a, const Field& b) { return a.member == b.member; 
 
 bool contains_non_static_lifetime(const Type& ty) {
     // A worklist instead of recursion: type arguments nest as deep as the user writes them.
-    Vec<const Type*> pending{&ty};
+    Vec<const Type*> pending;
+    pending.push_back(&ty);
     while (!pending.empty()) {
         const Type* t = &peel_groups(*pending.back());
         pending.pop_back();

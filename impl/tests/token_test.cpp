@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "syntax/chars.hpp"
 #include "testkit.hpp"
 
 namespace faultline {
@@ -199,6 +200,16 @@ TEST(TokenIdents, ValidIdentifierTexts) {
         {"crate", true, false}, {"_", true, false},   {"_", false, true},
     };
     for (const auto& c : cases) EXPECT_EQ(is_valid_ident(c.text, c.raw), c.valid) << c.text << " raw=" << c.raw;
+}
+
+// The byte table behind the check agrees with the byte classes, for every byte first and
+// after a letter.
+TEST(TokenIdents, EveryByteIsClassedAsTheCharacterTestsSay) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        EXPECT_EQ(is_valid_ident(Str(1, c), false), is_ident_start_byte(c)) << b;
+        EXPECT_EQ(is_valid_ident(Str("a") + c, false), is_ident_continue_byte(c)) << b;
+    }
 }
 
 // Deep trees are printed, respanned and dropped without a call per level.

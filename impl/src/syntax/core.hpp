@@ -33,7 +33,7 @@ constexpr typename RemoveReference<T>::type&& move(T&& value) noexcept {
     return static_cast<typename RemoveReference<T>::type&&>(value);
 }
 template <typename T>
-constexpr T&& forward(typename RemoveReference<T>::type& value) noexcept {
+FAULTLINE_INLINE constexpr T&& forward(typename RemoveReference<T>::type& value) noexcept {
     return static_cast<T&&>(value);
 }
 template <typename T>
@@ -99,7 +99,7 @@ bool operator!=(const Pair<A, B>& x, const Pair<A, B>& y) {
     return !(x == y);
 }
 template <typename A, typename B>
-bool operator<(const Pair<A, B>& x, const Pair<A, B>& y) {
+FAULTLINE_INLINE inline bool operator<(const Pair<A, B>& x, const Pair<A, B>& y) {
     return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
 }
 

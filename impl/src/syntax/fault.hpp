@@ -19,8 +19,12 @@ namespace faultline {
 // The engine's memory: never null (exhaustion is a fault), given back with `release` and
 // the size it was asked for. From malloc, or from this thread's arena while one lives.
 void* allocate(std::size_t bytes);
-// `count` elements of `size` bytes, the product checked.
-void* allocate_array(std::size_t count, std::size_t size);
+// `count` elements of `size` bytes, the product checked. Inline: only element types that
+// are not relocatable need it, and the engine has none.
+inline void* allocate_array(std::size_t count, std::size_t size) {
+    if (count > std::size_t(-1) / size) out_of_memory();
+    return allocate(count * size);
+}
 // A buffer of `count` elements of `size` bytes that holds the first `used` bytes of `data`
 // (a block of `data_bytes`, released), or null with `data` kept when memory is exhausted:
 // growth that must not fault (`Vec::try_reserve_one`). Ordinary growth is `VecBuffer`'s.

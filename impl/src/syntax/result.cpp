@@ -4,9 +4,6 @@ namespace faultline {
 
 SyntaxError error_at(Span span, Str message) { return SyntaxError{faultline::move(message), span, span}; }
 SyntaxError error_at(Span span, const char* message) { return SyntaxError{Str(message), span, span}; }
-SyntaxError error_spanned(Span first, Span last, Str message) {
-    return SyntaxError{faultline::move(message), first, last};
-}
 SyntaxError error_spanned(Span first, Span last, const char* message) { return SyntaxError{Str(message), first, last}; }
 
 void result_misused(bool wanted_value) {
@@ -32,34 +29,19 @@ Str quote_string(const Str& value) {
             i = run - 1;
             continue;
         }
+        // The characters with a short escape, and the escapes, in the same order.
+        static const char SHORT[] = "\"\\\n\r\t";
+        static const char* const ESCAPES[] = {"\\\"", "\\\\", "\\n", "\\r", "\\t", "\\0"};
         unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    out += "\\x";
-                    out += HEX[c >> 4];
-                    out += HEX[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
+        const char* found = c == 0 ? SHORT + 5 : static_cast<const char*>(std::memchr(SHORT, c, 5));
+        if (found) {
+            out += ESCAPES[found - SHORT];
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        } else {
+            out += static_cast<char>(c);
         }
     }
     out += '"';

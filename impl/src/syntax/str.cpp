@@ -18,8 +18,9 @@ bool operator==(StrView a, StrView b) {
 }
 
 bool operator<(const Str& a, const Str& b) {
+    // A string's data is never null, so an empty compare needs no case of its own.
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    int c = std::memcmp(a.data(), b.data(), n);
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
@@ -82,12 +83,12 @@ void Str::reserve(std::size_t wanted) {
 
 Str& Str::append(const char* text, std::size_t length) {
     if (length_ + length > capacity()) {
-        // `text` may lie inside this string, which growing frees.
-        if (text >= ptr() && text < ptr() + length_) {
-            Str copy(text, length);
-            return append(copy.ptr(), copy.length_);
-        }
+        // `text` may lie inside this string, whose bytes growing moves: it is found again at
+        // the same place in the new buffer (1 + its offset; 0 when it lies elsewhere).
+        const char* p = ptr();
+        std::size_t inside = text >= p && text < p + length_ ? static_cast<std::size_t>(text - p) + 1 : 0;
         reserve(length_ + length);
+        if (inside) text = ptr() + (inside - 1);
     }
     char* p = ptr();
     if (length != 0) std::memmove(p + length_, text, length);
@@ -105,14 +106,6 @@ void Str::push_back(char c) {
 
 Str Str::substr(std::size_t start, std::size_t count) const {
     return Str(StrView(ptr(), length_).substr(start, count));
-}
-
-std::size_t Str::find(const char* text) const {
-    std::size_t n = std::strlen(text);
-    if (n > length_) return npos;
-    for (std::size_t i = 0; i + n <= length_; ++i)
-        if (std::memcmp(ptr() + i, text, n) == 0) return i;
-    return npos;
 }
 
 std::size_t Str::rfind(char c) const {
@@ -133,18 +126,9 @@ Str concat(StrView a, StrView b) {
 
 }  // namespace
 
-Str operator+(const Str& a, const Str& b) { return concat(a, b); }
-
-Str operator+(const Str& a, const char* b) { return concat(a, b); }
-
 Str operator+(const char* a, const Str& b) { return concat(a, b); }
 
 Str operator+(const Str& a, char b) { return concat(a, StrView(&b, 1)); }
-
-Str operator+(Str&& a, const Str& b) {
-    a.append(b);
-    return faultline::move(a);
-}
 
 Str operator+(Str&& a, const char* b) {
     a.append(b);
@@ -376,11 +360,6 @@ void* allocate(std::size_t bytes) {
     void* p = try_allocate(bytes);
     if (!p) out_of_memory();
     return p;
-}
-
-void* allocate_array(std::size_t count, std::size_t size) {
-    if (count > std::size_t(-1) / size) out_of_memory();
-    return allocate(count * size);
 }
 
 void* try_regrow(void* data, std::size_t used, std::size_t data_bytes, std::size_t count, std::size_t size) {

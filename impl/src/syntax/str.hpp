@@ -128,7 +128,14 @@ class Str {
 
     Str substr(std::size_t start, std::size_t count = npos) const;
     std::size_t find(char c, std::size_t from = 0) const { return StrView(*this).find(c, from); }
-    std::size_t find(const char* text) const;
+    // Only the tests look for text; inline, so that no clean build compiles it.
+    std::size_t find(const char* text) const {
+        std::size_t n = std::strlen(text);
+        if (n > length_) return npos;
+        for (std::size_t i = 0; i + n <= length_; ++i)
+            if (std::memcmp(ptr() + i, text, n) == 0) return i;
+        return npos;
+    }
     std::size_t rfind(char c) const;
     bool starts_with(StrView prefix) const {
         return prefix.size() <= length_ && std::memcmp(ptr(), prefix.data(), prefix.size()) == 0;
@@ -163,12 +170,13 @@ inline bool operator!=(const char* a, const Str& b) { return !(a == b); }
 bool operator<(const Str& a, const Str& b);
 inline bool operator>(const Str& a, const Str& b) { return b < a; }
 
-Str operator+(const Str& a, const Str& b);
-Str operator+(const Str& a, const char* b);
 Str operator+(const char* a, const Str& b);
 Str operator+(const Str& a, char b);
-Str operator+(Str&& a, const Str& b);
 Str operator+(Str&& a, const char* b);
+// The forms the engine itself never calls are inline, so that no clean build compiles them.
+inline Str operator+(Str&& a, const Str& b) { return faultline::move(a.append(b)); }
+inline Str operator+(const Str& a, const Str& b) { return Str(a) + b; }
+inline Str operator+(const Str& a, const char* b) { return Str(a) + b; }
 
 // Decimal digits of `value`.
 Str decimal(std::uint64_t value);

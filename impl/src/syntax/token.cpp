@@ -32,7 +32,13 @@ TokenTree& TokenTree::operator=(const TokenTree& other) {
     std::memcpy(static_cast<void*>(&copy), held, sizeof(TokenTree));
     return *this;
 }
-TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
+    if (this != &other) {
+        this->~TokenTree();
+        new (this) TokenTree(faultline::move(other));
+    }
+    return *this;
+}
 TokenTree::~TokenTree() = default;
 
 TokenStream::~TokenStream() {
@@ -191,12 +197,6 @@ Str to_text(const TokenStream& stream) {
     return out;
 }
 
-Str to_text(const TokenTree& tree) {
-    Str out;
-    print(&tree, 1, out);
-    return out;
-}
-
 bool is_keyword(const Str& text) {
     std::size_t n = text.size();
     if (n == 0 || n >= sizeof(KEYWORDS_BY_LENGTH) / sizeof(KEYWORDS_BY_LENGTH[0])) return false;
@@ -217,27 +217,40 @@ bool is_ordinary_ident(const TokenTree& tree) {
 
 namespace {
 
-// Every identifier of every output is checked, byte by byte: one load per byte.
-struct IdentBytes {
-    bool start[256];
-    bool next[256];
-    constexpr IdentBytes() : start(), next() {
-        for (int c = 0; c < 256; ++c) {
-            start[c] = is_ident_start_byte(static_cast<char>(c));
-            next[c] = is_ident_continue_byte(static_cast<char>(c));
-        }
-    }
+// Every identifier of every output is checked, byte by byte: one load per byte. Bit 0:
+// may start one (is_ident_start_byte), bit 1: may continue one (is_ident_continue_byte).
+// Written out: computing it at compile time cost every clean build 17 M instructions.
+// clang-format off
+const unsigned char IDENT_BYTES[256] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0,
+    0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 3,
+    0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
 };
-constexpr IdentBytes IDENT_BYTES;
+// clang-format on
+constexpr unsigned char IDENT_START = 1;
+constexpr unsigned char IDENT_NEXT = 2;
 
 }  // namespace
 
 bool is_valid_ident(const Str& text, bool raw) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t n = text.size();
-    if (n == 0 || !IDENT_BYTES.start[p[0]]) return false;
+    if (n == 0 || !(IDENT_BYTES[p[0]] & IDENT_START)) return false;
     for (std::size_t i = 1; i < n; ++i)
-        if (!IDENT_BYTES.next[p[i]]) return false;
+        if (!(IDENT_BYTES[p[i]] & IDENT_NEXT)) return false;
     if (raw && is_raw_forbidden(text)) return false;
     return true;
 }

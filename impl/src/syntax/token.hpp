@@ -102,7 +102,12 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, 
 // after it (`::`, `->`) and `'` to its lifetime name, groups with their delimiters.
 // Whitespace, joint/alone spacing and spans never show, so equal tokens print equal.
 Str to_text(const TokenStream& stream);
-Str to_text(const TokenTree& tree);
+// Only the tests print one tree; inline, so that no clean build compiles it.
+inline Str to_text(const TokenTree& tree) {
+    TokenStream one;
+    one.push(tree);
+    return to_text(one);
+}
 
 // Whether `text` may stand as an identifier (raw if `raw`), so that the compiler will
 // accept it when the bridge rebuilds it.

@@ -21,16 +21,16 @@ void* VecBuffer::end_slot(std::size_t elem) {
     return static_cast<char*>(data_) + size_ * elem;
 }
 
-void VecBuffer::assign_bytes(const VecBuffer& other, std::size_t elem) {
-    if (this == &other) return;
-    free_bytes(elem);
-    copy_bytes(other, elem);
-}
-
 void VecBuffer::move_bytes(VecBuffer& other, std::size_t elem) {
     if (this == &other) return;
     free_bytes(elem);
     take_bytes(other);
+}
+
+void* VecBuffer::push_slot(std::size_t elem) {
+    void* at = end_slot(elem);
+    ++size_;
+    return at;
 }
 
 void VecBuffer::take_bytes(VecBuffer& other) {
@@ -43,13 +43,6 @@ void VecBuffer::free_bytes(std::size_t elem) {
     if (data_) release(data_, capacity_ * elem);
     data_ = nullptr;
     size_ = capacity_ = 0;
-}
-
-void VecBuffer::copy_bytes(const VecBuffer& other, std::size_t elem) {
-    if (other.size_ == 0) return;
-    data_ = allocate(other.size_ * elem);
-    std::memcpy(data_, other.data_, other.size_ * elem);
-    size_ = capacity_ = other.size_;
 }
 
 }  // namespace faultline

@@ -23,15 +23,28 @@ class VecBuffer {
     void grow_bytes(std::size_t at_least, std::size_t elem);
     // The buffer given back (elements already destroyed); empty after.
     void free_bytes(std::size_t elem);
-    // A copy of `other`'s elements as bytes, into this empty one.
-    void copy_bytes(const VecBuffer& other, std::size_t elem);
+    // A copy of `other`'s elements as bytes, into this empty one. Inline, with the
+    // assignment below: the engine copies no vector of trivial elements, so no clean build
+    // compiles them.
+    void copy_bytes(const VecBuffer& other, std::size_t elem) {
+        if (other.size_ == 0) return;
+        data_ = allocate(other.size_ * elem);
+        __builtin_memcpy(data_, other.data_, other.size_ * elem);
+        size_ = capacity_ = other.size_;
+    }
     // Where one more element of `elem` bytes goes, grown first when full (the size is the
     // caller's to count once the element is built).
     void* end_slot(std::size_t elem);
+    // The same, counted in the size at once (the element is built there next).
+    void* push_slot(std::size_t elem);
     // `other`'s buffer taken over, `other` left empty: a call where a move would be six stores.
     void take_bytes(VecBuffer& other);
     // Assignment of a copy of `other`, and of `other` itself (left empty), as bytes.
-    void assign_bytes(const VecBuffer& other, std::size_t elem);
+    void assign_bytes(const VecBuffer& other, std::size_t elem) {
+        if (this == &other) return;
+        free_bytes(elem);
+        copy_bytes(other, elem);
+    }
     void move_bytes(VecBuffer& other, std::size_t elem);
 
     void* data_ = nullptr;
@@ -152,6 +165,14 @@ class Vec : private VecBuffer {
         T* slot = new (at) T(faultline::forward<Args>(args)...);
         ++size_;
         return *slot;
+    }
+    // A default element: the model's and the syntax's records are appended so and filled in
+    // place. Inline, so that no such element type has a function of its own for it.
+    FAULTLINE_INLINE T& emplace_back() {
+        if constexpr (is_relocatable_v<T> && !is_pushed_often_v<T>)
+            return *new (push_slot(sizeof(T))) T();
+        else
+            return this->template emplace_back<>();
     }
     void pop_back() { ptr()[--size_].~T(); }
     void clear() {
