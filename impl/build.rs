@@ -620,7 +620,8 @@ fn target_words(name: &str, suffix: &str, out: &mut Vec<OsString>) {
 // The language standard comes first, then the level, then the engine's own flags.
 // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and unwinding
 // code would be a tenth of this compile. Nothing unwinds through the engine either, so it
-// needs no unwind tables (1.5 % of the compile).
+// needs no unwind tables (1.5 % of the compile). FAULTLINE_OWN_DECLS: the C library's few
+// declarations from the compiler itself rather than its headers (syntax/cstd.hpp).
 fn flags(msvc: bool, version: &[u8]) -> &'static [&'static str] {
     if msvc {
         &["/std:c++17", "/Od", "/nologo", "/c"]
@@ -628,6 +629,7 @@ fn flags(msvc: bool, version: &[u8]) -> &'static [&'static str] {
         &[
             "-std=c++17",
             "-O0",
+            "-DFAULTLINE_OWN_DECLS",
             "-g0",
             "-fno-exceptions",
             "-fno-asynchronous-unwind-tables",
@@ -650,6 +652,7 @@ fn flags(msvc: bool, version: &[u8]) -> &'static [&'static str] {
             "-fno-compare-elim",
             "-fno-lifetime-dse",
             "-fno-tree-copy-prop",
+            "-DFAULTLINE_OWN_DECLS",
             "-g0",
             "-fno-exceptions",
             "-fno-asynchronous-unwind-tables",

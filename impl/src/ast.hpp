@@ -2,9 +2,8 @@
 // with its helper attributes read.
 #pragma once
 
-#include <cstdint>
-
 #include "attr.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/opt.hpp"
 #include "syntax/tree.hpp"
 #include "syntax/vec.hpp"

@@ -2,11 +2,10 @@
 // the display record a format attribute becomes, and the capture of its arguments.
 #pragma once
 
-#include <cstddef>
-
 #include "flat_set.hpp"
 #include "fmt_trait.hpp"
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/opt.hpp"
 #include "syntax/result.hpp"

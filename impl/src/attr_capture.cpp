@@ -1,9 +1,8 @@
 // The arguments of a format attribute, captured with their `.field` shorthands turned
 // into the bindings the generated `fmt` gives the fields.
-#include <cstring>
-
 #include "attr.hpp"
 #include "expand_internal.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/vec.hpp"
 
@@ -25,7 +24,7 @@ bool starts_expression(const TokenTree* next) {
             if (next->is_ident(keyword)) return true;
         return false;
     }
-    return next->is_punct() && next->ch != 0 && std::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
+    return next->is_punct() && next->ch != 0 && cstd::strchr(EXPRESSION_START_PUNCTS, next->ch) != nullptr;
 }
 
 bool positional_index(const Str& piece, std::uint32_t& index) {

@@ -1,7 +1,6 @@
 #include "bridge.hpp"
 
-#include <cstdlib>
-#include <cstring>
+#include "syntax/cstd.hpp"
 
 // The output walk runs once per emitted tree; at the engine's -Og each of its
 // small steps would otherwise be a call.
@@ -36,7 +35,7 @@ struct ByteReader {
         }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         std::uint32_t v;
-        std::memcpy(&v, at, 4);
+        cstd::memcpy(&v, at, 4);
 #else
         std::uint32_t v =
             std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
@@ -66,7 +65,7 @@ struct ByteReader {
 FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // One store: -Og does not merge the four below.
-    std::memcpy(out, &v, 4);
+    cstd::memcpy(out, &v, 4);
 #else
     out[0] = static_cast<std::uint8_t>(v);
     out[1] = static_cast<std::uint8_t>(v >> 8);
@@ -78,7 +77,7 @@ FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
 
 FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     out = put_u32(out, static_cast<std::uint32_t>(s.size()));
-    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    if (!s.empty()) cstd::memcpy(out, s.data(), s.size());
     return out + s.size();
 }
 
@@ -92,9 +91,9 @@ struct Answer {
     bool grow(std::size_t need) {
         std::size_t used = static_cast<std::size_t>(out - start);
         capacity = capacity * 2 < used + need ? used + need : capacity * 2;
-        auto* fresh = static_cast<std::uint8_t*>(std::realloc(start, capacity));
+        auto* fresh = static_cast<std::uint8_t*>(cstd::realloc(start, capacity));
         if (!fresh) {
-            std::free(start);
+            cstd::free(start);
             return false;
         }
         start = fresh;
@@ -186,7 +185,7 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
 }
 
 std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
-    Answer a{static_cast<std::uint8_t*>(std::malloc(4096)), nullptr, 4096};
+    Answer a{static_cast<std::uint8_t*>(cstd::malloc(4096)), nullptr, 4096};
     if (!a.start) return nullptr;
     a.out = a.start;
     // A stream is written once every group in it has been, its last group's first: the

@@ -13,9 +13,7 @@
 // the shim's stack of records read; the whole stream's record is the last.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
+#include "syntax/cstd.hpp"
 #include "syntax/result.hpp"
 
 namespace faultline {

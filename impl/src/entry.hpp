@@ -2,8 +2,7 @@
 // the same two functions) and the engine. Bytes cross in the form `bridge.hpp` describes.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "syntax/cstd.hpp"
 
 extern "C" {
 

@@ -3,13 +3,11 @@
 // into the user's format arguments.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "ast.hpp"
 #include "generics.hpp"
 #include "prop.hpp"
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/quote.hpp"
 #include "syntax/vec.hpp"
 

@@ -9,10 +9,10 @@
 // seconds shifting). Iteration merges the runs into one, in place.
 #pragma once
 
-#include <cstddef>
 #include <initializer_list>
 
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/vec.hpp"
 
 namespace faultline {

@@ -2,11 +2,9 @@
 // that refer to the bindings the generated `fmt` gives the fields.
 #include "fmt.hpp"
 
-#include <cstdint>
-#include <cstring>
-
 #include "expand_internal.hpp"
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/rc.hpp"
 
@@ -68,7 +66,7 @@ Trait trait_of_spec(StrView spec) {
     static const char SPECS[] = "?oxXpbeE";
     static const Trait TRAITS[] = {Trait::Debug,   Trait::Octal,  Trait::LowerHex, Trait::UpperHex,
                                    Trait::Pointer, Trait::Binary, Trait::LowerExp, Trait::UpperExp};
-    const char* at = spec.empty() || spec.back() == 0 ? nullptr : std::strchr(SPECS, spec.back());
+    const char* at = spec.empty() || spec.back() == 0 ? nullptr : cstd::strchr(SPECS, spec.back());
     return at ? TRAITS[at - SPECS] : Trait::Display;
 }
 

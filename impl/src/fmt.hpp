@@ -2,10 +2,9 @@
 // arguments bound to the fields, and the discovery of the user's own named arguments.
 #pragma once
 
-#include <cstdint>
-
 #include "ast.hpp"
 #include "syntax/chars.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/opt.hpp"
 #include "syntax/vec.hpp"

@@ -3,10 +3,8 @@
 // whether its characters may also start an identifier (XID_Start is within XID_Continue).
 // Taken from the Unicode 14.0 character database; characters added later are not
 // identifier characters here, so such a placeholder is left for the compiler to read.
-#include <cstddef>
-#include <cstdint>
-
 #include "fmt.hpp"
+#include "syntax/cstd.hpp"
 
 namespace faultline {
 // Named, not anonymous: impl/build.rs compiles neighbouring files as one unit, where

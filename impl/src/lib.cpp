@@ -1,12 +1,11 @@
 // The C ABI entry the Rust shim calls: bytes in, bytes out, and every fault of the derive
 // turned into a message.
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "bridge.hpp"
 #include "entry.hpp"
 #include "expand.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {
@@ -14,10 +13,10 @@ namespace {
 
 // Allocates nothing but the answer, so that it also serves after a fault.
 int hand_out_message(const char* message, std::uint8_t** output, std::size_t* output_len) {
-    std::size_t n = std::strlen(message);
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(n == 0 ? 1 : n));
+    std::size_t n = cstd::strlen(message);
+    auto* buffer = static_cast<std::uint8_t*>(cstd::malloc(n == 0 ? 1 : n));
     if (!buffer) return 2;
-    std::memcpy(buffer, message, n);
+    cstd::memcpy(buffer, message, n);
     *output = buffer;
     *output_len = n;
     return 1;
@@ -31,7 +30,7 @@ int hand_out(const TokenStream& tokens, std::uint8_t** output, std::size_t* outp
     std::uint8_t* buffer = encode_output(tokens, &n, &invalid);
     if (!buffer) return 2;
     if (invalid) {
-        std::free(buffer);
+        cstd::free(buffer);
         Str why = "internal error: generated an invalid identifier `" + invalid->ident_text() + "`";
         return hand_out_message(why.c_str(), output, output_len);
     }
@@ -86,4 +85,4 @@ extern "C" int faultline_derive_error(const std::uint8_t* input, std::size_t inp
     return call.status;
 }
 
-extern "C" void faultline_free(std::uint8_t* buffer) { std::free(buffer); }
+extern "C" void faultline_free(std::uint8_t* buffer) { faultline::cstd::free(buffer); }

@@ -3,9 +3,7 @@
 // Enough of the grammar to find where a format argument ends, nothing more.
 #include "scan_expr.hpp"
 
-#include <cstddef>
-#include <cstdint>
-
+#include "syntax/cstd.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/parse_internal.hpp"
 

@@ -2,7 +2,7 @@
 // the bytes an identifier may hold, and the Unicode identifier classes.
 #pragma once
 
-#include <cstdint>
+#include "syntax/cstd.hpp"
 
 // The byte tests run per character of every identifier; the engine's -Og build would
 // otherwise make each one a call.

@@ -4,8 +4,7 @@
 // inside costs nothing.
 #pragma once
 
-#include <cstdint>
-
+#include "syntax/cstd.hpp"
 #include "syntax/result.hpp"
 #include "syntax/token.hpp"
 #include "syntax/token_slice.hpp"

@@ -9,7 +9,7 @@
 // back when the scope ends. A fault with no guard to reach aborts.
 #pragma once
 
-#include <cstddef>
+#include "syntax/cstd.hpp"
 
 namespace faultline {
 

@@ -2,9 +2,8 @@
 //
 // The readers index the text as the NUL-terminated bytes a `Str` holds: a test for a
 // character fails on the terminator as it would past the end, so most bounds checks go.
-#include <cstdint>
-
 #include "syntax/chars.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/parse.hpp"
 
 namespace faultline {

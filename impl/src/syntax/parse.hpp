@@ -1,8 +1,7 @@
 // The Rust syntax a derive input can hold, parsed from a token stream.
 #pragma once
 
-#include <cstdint>
-
+#include "syntax/cstd.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/result.hpp"
 #include "syntax/tree.hpp"

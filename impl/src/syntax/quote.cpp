@@ -1,16 +1,14 @@
 #include "syntax/quote.hpp"
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "syntax/chars.hpp"
+#include "syntax/cstd.hpp"
 
 namespace faultline {
 namespace {
 
-bool is_punct_char(char c) { return c != 0 && std::strchr("+-*/%^!&|=<>@.,;:#$?~'", c) != nullptr; }
+bool is_punct_char(char c) { return c != 0 && cstd::strchr("+-*/%^!&|=<>@.,;:#$?~'", c) != nullptr; }
 
 // A template read once into a flat list: the whole template is one OPEN ... CLOSE pair,
 // and each group another, so filling one in walks the list and never rereads the text.
@@ -47,14 +45,14 @@ struct Ops {
     Ops() = default;
     Ops(const Ops&) = delete;
     Ops& operator=(const Ops&) = delete;
-    ~Ops() { std::free(data); }
+    ~Ops() { cstd::free(data); }
     Op& operator[](std::size_t i) { return data[i]; }
     void push_back(const Op& o) { *grow(1) = o; }
     // Room for `n` more at the end.
     Op* grow(std::size_t n) {
         if (size + n > capacity) {
             std::size_t more = capacity ? 2 * capacity : 64;
-            void* fresh = std::realloc(data, more * sizeof(Op));
+            void* fresh = cstd::realloc(data, more * sizeof(Op));
             if (!fresh) out_of_memory();
             data = static_cast<Op*>(fresh);
             capacity = more;
@@ -186,7 +184,7 @@ const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
     const Hole* list = holes.begin();
     for (std::uint32_t i = 0; i < holes.size(); ++i) {
         const Hole& h = list[i];
-        if (h.name == o.seen || (std::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0)) {
+        if (h.name == o.seen || (cstd::strncmp(h.name, o.text, o.len) == 0 && h.name[o.len] == 0)) {
             o.holes = i;
             o.seen = h.name;
             return h;

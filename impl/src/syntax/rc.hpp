@@ -3,10 +3,10 @@
 // references and type-erased control blocks are paid for at every clean build and never used.
 #pragma once
 
-#include <cstddef>
 #include <new>
 
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/fault.hpp"
 
 namespace faultline {

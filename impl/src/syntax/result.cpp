@@ -33,7 +33,7 @@ Str quote_string(const Str& value) {
         static const char SHORT[] = "\"\\\n\r\t";
         static const char* const ESCAPES[] = {"\\\"", "\\\\", "\\n", "\\r", "\\t", "\\0"};
         unsigned char c = static_cast<unsigned char>(text[i]);
-        const char* found = c == 0 ? SHORT + 5 : static_cast<const char*>(std::memchr(SHORT, c, 5));
+        const char* found = c == 0 ? SHORT + 5 : static_cast<const char*>(cstd::memchr(SHORT, c, 5));
         if (found) {
             out += ESCAPES[found - SHORT];
         } else if (c < 0x20 || c == 0x7f) {

@@ -2,8 +2,9 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
+
+#include "syntax/cstd.hpp"
 
 namespace faultline {
 
@@ -14,13 +15,13 @@ std::size_t StrView::find(char c, std::size_t from) const {
 }
 
 bool operator==(StrView a, StrView b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    return a.size() == b.size() && (a.empty() || cstd::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
 bool operator<(const Str& a, const Str& b) {
     // A string's data is never null, so an empty compare needs no case of its own.
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    int c = std::memcmp(a.data(), b.data(), n);
+    int c = cstd::memcmp(a.data(), b.data(), n);
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
@@ -34,14 +35,14 @@ void Str::init(const char* text, std::size_t length) {
         p = heap_ = static_cast<char*>(allocate(length + 1));
         capacity_ = length;
     }
-    if (length != 0) std::memcpy(p, text, length);
+    if (length != 0) cstd::memcpy(p, text, length);
     p[length] = 0;
 }
 
 Str::Str(std::size_t count, char c) {
     inline_[0] = 0;
     reserve(count);
-    std::memset(ptr(), c, count);
+    cstd::memset(ptr(), c, count);
     length_ = count;
     ptr()[count] = 0;
 }
@@ -49,7 +50,7 @@ Str::Str(std::size_t count, char c) {
 void Str::take(Str& other) noexcept {
     heap_ = other.heap_;
     length_ = other.length_;
-    std::memcpy(inline_, other.inline_, sizeof inline_);
+    cstd::memcpy(inline_, other.inline_, sizeof inline_);
     other.heap_ = nullptr;
     other.length_ = 0;
     other.inline_[0] = 0;
@@ -75,7 +76,7 @@ void Str::reserve(std::size_t wanted) {
     if (grown < wanted) grown = wanted;
     if (grown >= std::size_t(-1) / 2) out_of_memory();
     char* fresh = static_cast<char*>(allocate(grown + 1));
-    std::memcpy(fresh, ptr(), length_ + 1);
+    cstd::memcpy(fresh, ptr(), length_ + 1);
     if (heap_) release(heap_, capacity_ + 1);
     heap_ = fresh;
     capacity_ = grown;
@@ -91,7 +92,7 @@ Str& Str::append(const char* text, std::size_t length) {
         if (inside) text = ptr() + (inside - 1);
     }
     char* p = ptr();
-    if (length != 0) std::memmove(p + length_, text, length);
+    if (length != 0) cstd::memmove(p + length_, text, length);
     length_ += length;
     p[length_] = 0;
     return *this;
@@ -156,12 +157,12 @@ thread_local char fault_message[1024];
 
 [[noreturn]] void fault(const char* message, std::size_t length) {
     if (length >= sizeof fault_message) length = sizeof fault_message - 1;
-    std::memmove(fault_message, message, length);
+    cstd::memmove(fault_message, message, length);
     fault_message[length] = 0;
     Guard* guard = innermost;
     if (!guard) {
         std::fprintf(stderr, "faultline: %s\n", fault_message);
-        std::abort();
+        cstd::abort();
     }
     std::longjmp(guard->jump, 1);
 }
@@ -181,17 +182,17 @@ const char* guarded(void (*body)(void*), void* context) {
     return nullptr;
 }
 
-void internal_error(const char* message) { fault(message, std::strlen(message)); }
+void internal_error(const char* message) { fault(message, cstd::strlen(message)); }
 
 void internal_error(Str message) {
     {
         // Copied out first and freed here: nothing runs this string's destructor after the jump.
         Str dying = faultline::move(message);
         std::size_t length = dying.size() < sizeof fault_message ? dying.size() : sizeof fault_message - 1;
-        std::memcpy(fault_message, dying.data(), length);
+        cstd::memcpy(fault_message, dying.data(), length);
         fault_message[length] = 0;
     }
-    fault(fault_message, std::strlen(fault_message));
+    fault(fault_message, cstd::strlen(fault_message));
 }
 
 void out_of_memory() { internal_error("internal error: out of memory in the derive"); }
@@ -256,7 +257,7 @@ struct Spares {
         return true;
     }
     ~Spares() {
-        while (Chunk* chunk = take()) std::free(chunk);
+        while (Chunk* chunk = take()) cstd::free(chunk);
     }
 };
 thread_local Spares spares;
@@ -284,7 +285,7 @@ struct Arena {
             k = medium_class(bytes, size);
         } else {
             if (bytes > std::size_t(-1) - sizeof(Big)) return nullptr;
-            void* p = std::malloc(sizeof(Big) + bytes);
+            void* p = cstd::malloc(sizeof(Big) + bytes);
             if (!p) return nullptr;
             Big* big = static_cast<Big*>(p);
             big->prev = &bigs;
@@ -299,7 +300,7 @@ struct Arena {
         }
         if (static_cast<std::size_t>(limit - cursor) < size) {
             void* p = spares.take();
-            if (!p) p = std::malloc(CHUNK);
+            if (!p) p = cstd::malloc(CHUNK);
             if (!p) return nullptr;
             Chunk* chunk = static_cast<Chunk*>(p);
             chunk->next = chunks;
@@ -323,7 +324,7 @@ struct Arena {
             Big* big = static_cast<Big*>(block) - 1;
             big->prev->next = big->next;
             big->next->prev = big->prev;
-            std::free(big);
+            cstd::free(big);
             return;
         }
         FreeBlock* b = static_cast<FreeBlock*>(block);
@@ -334,12 +335,12 @@ struct Arena {
     ~Arena() {
         for (Big* big = bigs.next; big != &bigs;) {
             Big* next = big->next;
-            std::free(big);
+            cstd::free(big);
             big = next;
         }
         while (chunks) {
             Chunk* next = chunks->next;
-            if (!spares.keep(chunks)) std::free(chunks);
+            if (!spares.keep(chunks)) cstd::free(chunks);
             chunks = next;
         }
     }
@@ -353,7 +354,7 @@ bool in_arena() { return arena != nullptr; }
 
 void* try_allocate(std::size_t bytes) {
     if (Arena* a = arena) return a->take(bytes);
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    return cstd::malloc(bytes == 0 ? 1 : bytes);
 }
 
 void* allocate(std::size_t bytes) {
@@ -366,7 +367,7 @@ void* try_regrow(void* data, std::size_t used, std::size_t data_bytes, std::size
     if (count > std::size_t(-1) / size) return nullptr;
     void* fresh = try_allocate(count * size);
     if (!fresh) return nullptr;
-    if (used != 0) std::memcpy(fresh, data, used);
+    if (used != 0) cstd::memcpy(fresh, data, used);
     if (data) release(data, data_bytes);
     return fresh;
 }
@@ -375,7 +376,7 @@ void release(void* block, std::size_t bytes) {
     if (Arena* a = arena)
         a->give(block, bytes);
     else
-        std::free(block);
+        cstd::free(block);
 }
 
 #ifdef FAULTLINE_NO_ARENA
@@ -383,7 +384,7 @@ ArenaScope::ArenaScope() : arena_(nullptr), outer_(nullptr) {}
 ArenaScope::~ArenaScope() {}
 #else
 ArenaScope::ArenaScope() : arena_(nullptr), outer_(arena) {
-    void* p = std::malloc(sizeof(Arena));
+    void* p = cstd::malloc(sizeof(Arena));
     if (!p) return;  // then plain malloc serves
     arena_ = p;
     arena = new (p) Arena;
@@ -391,7 +392,7 @@ ArenaScope::ArenaScope() : arena_(nullptr), outer_(arena) {
 ArenaScope::~ArenaScope() {
     if (!arena_) return;
     static_cast<Arena*>(arena_)->~Arena();
-    std::free(arena_);
+    cstd::free(arena_);
     arena = static_cast<Arena*>(outer_);
 }
 #endif

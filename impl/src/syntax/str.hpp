@@ -4,11 +4,8 @@
 // allocates nothing) with the non-trivial members compiled once, in str.cpp.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/fault.hpp"
 
 namespace faultline {
@@ -21,7 +18,7 @@ class StrView {
 
     constexpr StrView() = default;
     constexpr StrView(const char* text, std::size_t length) : text_(text), length_(length) {}
-    StrView(const char* text) : text_(text), length_(std::strlen(text)) {}
+    StrView(const char* text) : text_(text), length_(cstd::strlen(text)) {}
 
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -65,7 +62,7 @@ class Str {
     static constexpr std::size_t INLINE = 15;
 
     Str() noexcept { inline_[0] = 0; }
-    Str(const char* text) { init(text, std::strlen(text)); }
+    Str(const char* text) { init(text, cstd::strlen(text)); }
     Str(const char* text, std::size_t length) { init(text, length); }
     Str(std::size_t count, char c);
     explicit Str(StrView view) { init(view.data(), view.size()); }
@@ -84,7 +81,7 @@ class Str {
     }
     Str& operator=(Str&& other) noexcept;
     Str& operator=(const char* text) {
-        assign(text, std::strlen(text));
+        assign(text, cstd::strlen(text));
         return *this;
     }
 
@@ -116,7 +113,7 @@ class Str {
     Str& append(const char* text, std::size_t length);
     Str& append(StrView view) { return append(view.data(), view.size()); }
     Str& append(const Str& other) { return append(other.ptr(), other.length_); }
-    Str& append(const char* text) { return append(text, std::strlen(text)); }
+    Str& append(const char* text) { return append(text, cstd::strlen(text)); }
     void push_back(char c);
     Str& operator+=(char c) {
         push_back(c);
@@ -130,15 +127,15 @@ class Str {
     std::size_t find(char c, std::size_t from = 0) const { return StrView(*this).find(c, from); }
     // Only the tests look for text; inline, so that no clean build compiles it.
     std::size_t find(const char* text) const {
-        std::size_t n = std::strlen(text);
+        std::size_t n = cstd::strlen(text);
         if (n > length_) return npos;
         for (std::size_t i = 0; i + n <= length_; ++i)
-            if (std::memcmp(ptr() + i, text, n) == 0) return i;
+            if (cstd::memcmp(ptr() + i, text, n) == 0) return i;
         return npos;
     }
     std::size_t rfind(char c) const;
     bool starts_with(StrView prefix) const {
-        return prefix.size() <= length_ && std::memcmp(ptr(), prefix.data(), prefix.size()) == 0;
+        return prefix.size() <= length_ && cstd::memcmp(ptr(), prefix.data(), prefix.size()) == 0;
     }
 
     void assign(const char* text, std::size_t length);

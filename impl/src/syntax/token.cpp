@@ -1,8 +1,7 @@
 #include "syntax/token.hpp"
 
-#include <cstring>
-
 #include "syntax/chars.hpp"
+#include "syntax/cstd.hpp"
 
 namespace faultline {
 
@@ -10,7 +9,7 @@ TokenTree::TokenTree() = default;
 // Trees are copied more than anything else the engine does: as bytes, and then only what
 // the tree owns (text that did not fit inline, the shared contents' count) taken up anew.
 TokenTree::TokenTree(const TokenTree& other) {
-    std::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
+    cstd::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
     const char* other_text = other.text.data();
     if (other_text < reinterpret_cast<const char*>(&other) || other_text >= reinterpret_cast<const char*>(&other + 1))
         new (&text) Str(other.text);
@@ -18,7 +17,7 @@ TokenTree::TokenTree(const TokenTree& other) {
 }
 TokenTree::TokenTree(TokenTree&& other) noexcept {
     // As bytes too; the other keeps its plain fields, as a member-wise move leaves them.
-    std::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
+    cstd::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
     new (&other.text) Str();
     new (&other.inner) Rc<const TokenStream>();
 }
@@ -27,9 +26,9 @@ TokenTree& TokenTree::operator=(const TokenTree& other) {
     // the copy is made before this tree lets go of anything, since `other` may lie in it.
     TokenTree copy(other);
     unsigned char held[sizeof(TokenTree)];
-    std::memcpy(held, static_cast<void*>(this), sizeof(TokenTree));
-    std::memcpy(static_cast<void*>(this), &copy, sizeof(TokenTree));
-    std::memcpy(static_cast<void*>(&copy), held, sizeof(TokenTree));
+    cstd::memcpy(held, static_cast<void*>(this), sizeof(TokenTree));
+    cstd::memcpy(static_cast<void*>(this), &copy, sizeof(TokenTree));
+    cstd::memcpy(static_cast<void*>(&copy), held, sizeof(TokenTree));
     return *this;
 }
 TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
@@ -202,7 +201,7 @@ bool is_keyword(const Str& text) {
     if (n == 0 || n >= sizeof(KEYWORDS_BY_LENGTH) / sizeof(KEYWORDS_BY_LENGTH[0])) return false;
     const char* c = text.data();
     for (const char* k = KEYWORDS_BY_LENGTH[n]; *k; k += n)
-        if (*k == *c && std::memcmp(k, c, n) == 0) return true;
+        if (*k == *c && cstd::memcmp(k, c, n) == 0) return true;
     return false;
 }
 

@@ -2,8 +2,7 @@
 // compares them by.
 #pragma once
 
-#include <cstdint>
-
+#include "syntax/cstd.hpp"
 #include "syntax/rc.hpp"
 #include "syntax/str.hpp"
 #include "syntax/vec.hpp"

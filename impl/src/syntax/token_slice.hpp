@@ -3,8 +3,7 @@
 // own tokens; slices of one shared stream keep it O(n).
 #pragma once
 
-#include <cstddef>
-
+#include "syntax/cstd.hpp"
 #include "syntax/rc.hpp"
 #include "syntax/token.hpp"
 

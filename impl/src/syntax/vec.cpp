@@ -1,6 +1,6 @@
 #include "syntax/vec.hpp"
 
-#include <cstring>
+#include "syntax/cstd.hpp"
 
 namespace faultline {
 
@@ -10,7 +10,7 @@ void VecBuffer::grow_bytes(std::size_t at_least, std::size_t elem) {
     if (capacity > std::size_t(-1) / elem) out_of_memory();
     // Here rather than through `try_regrow`: the commonest growth then costs one call less.
     void* fresh = allocate(capacity * elem);
-    if (size_ != 0) std::memcpy(fresh, data_, size_ * elem);
+    if (size_ != 0) cstd::memcpy(fresh, data_, size_ * elem);
     if (data_) release(data_, capacity_ * elem);
     data_ = fresh;
     capacity_ = capacity;

@@ -4,11 +4,11 @@
 // engine instantiates it for a few dozen element types.
 #pragma once
 
-#include <cstddef>
 #include <initializer_list>
 #include <new>
 
 #include "syntax/core.hpp"
+#include "syntax/cstd.hpp"
 #include "syntax/fault.hpp"
 
 namespace faultline {
