@@ -1,8 +1,6 @@
 //! Compiles the C++ engine and links its objects into the proc macro (through a static
-//! library with MSVC). Meanwhile it probes whether the toolchain accepts
-//! `error_generic_member_access`, which the runtime crate's build script reads from it
-//! (`cargo:provide=1`, through `links`): it has `Command` and `fs` compiled in already,
-//! which would be most of that script's compile.
+//! library with MSVC). Meanwhile it probes, for the runtime crate's build script, whether
+//! the toolchain accepts `error_generic_member_access` (see `PROBE`).
 //! std only: the derive must not pull any crate into its users' builds.
 //!
 //! Every clean build of a user's crate compiles this file at opt-level 0 before the C++
@@ -78,8 +76,8 @@ fn main() {
             }
         }
     }
-    // While the engine compiles, which takes far longer. The probe runs beside the first
-    // unit on this script's own slot, as it ran on the runtime crate's script's slot before.
+    // While the engine compiles, which takes far longer: the probe holds no job slot of
+    // its own, but it is short (about 50 ms of rustc's).
     let provide = probe_compiles(&out_dir);
     let mut failed = false;
     for i in 0..units {
@@ -155,8 +153,9 @@ fn main() {
 // `error_generic_member_access`. Rather than guess from the version string, this compiles
 // a tiny crate that uses exactly the items the runtime crate and the generated code need;
 // emitting metadata only skips code generation. The probe lives here, not in the runtime
-// crate's build script, because this file already has `Command` and `fs` compiled in:
-// there they were most of that script's compile, on every clean build.
+// crate's build script, because this file has `Command` and `fs` compiled in anyway: there
+// they were most of that script's compile, on every clean build. Its answer reaches that
+// script through `links` (impl/Cargo.toml).
 const PROBE: &str = r#"
 #![feature(error_generic_member_access)]
 
