@@ -1,54 +1,25 @@
 //! Decides whether the runtime crate can offer `provide` forwarding.
 //!
 //! `std::error::Request` only exists on toolchains that accept
-//! `#![feature(error_generic_member_access)]`. Instead of guessing from the
-//! version string we compile a tiny program that uses exactly the items the
-//! crate and the generated code need, and set `cfg(error_generic_member_access)`
-//! when it builds. On stable the probe fails and nothing but the bookkeeping
-//! lines is printed.
+//! `#![feature(error_generic_member_access)]`. The engine's build script (`impl/build.rs`)
+//! compiles a tiny program that uses exactly the items the crate and the generated code
+//! need, and says `provide=1` when it builds; cargo hands that over here as
+//! `DEP_FAULTLINE_IMPL_0_1_PROVIDE` (through the `links` key of `faultline-impl`). This
+//! script sets `cfg(error_generic_member_access)` on that answer, unless the crate's own
+//! flags forbid the feature: on stable nothing but the bookkeeping lines is printed.
 //!
-//! Every clean build of a user's crate compiles this file at opt-level 0, so it is written
-//! to compile quickly, as `impl/build.rs` is: every argument is an `OsStr` (one instance
-//! of `Command::arg`), the lines for cargo are literals, one path is renamed instead of
-//! cloned, and loops stand in for closures and iterator adaptors.
+//! Every clean build of a user's crate compiles this file at opt-level 0, so it runs
+//! nothing and touches no file: `Command` and `fs` were most of its compile when the probe
+//! lived here (263 M instructions, against 148 M now), and the engine's script has them
+//! compiled in anyway. What is left is written as `impl/build.rs` is: the lines for cargo
+//! are literals, and the flags are read with slice patterns in place of `str` searches,
+//! iterator adaptors and helper functions.
+
+// Its suggestion for the feature's name, a slice pattern in place of a rest pattern, is
+// not Rust.
+#![allow(clippy::collapsible_match)]
 
 use std::env;
-use std::ffi::OsStr;
-use std::fs;
-use std::path::PathBuf;
-use std::process::{Command, Stdio};
-
-// Kept minimal: it runs on every clean build, and emitting metadata only
-// skips code generation entirely.
-const PROBE: &str = r#"
-#![feature(error_generic_member_access)]
-
-use std::error::{Error, Request};
-use std::fmt::{self, Display, Formatter};
-
-#[derive(Debug)]
-pub struct Probe(std::backtrace::Backtrace);
-
-impl Display for Probe {
-    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-        f.write_str("probe")
-    }
-}
-
-impl Error for Probe {
-    fn provide<'a>(&'a self, request: &mut Request<'a>) {
-        request.provide_ref::<std::backtrace::Backtrace>(&self.0);
-    }
-}
-
-pub fn forward<'a>(error: &'a (dyn Error + 'static), request: &mut Request<'a>) {
-    error.provide(request);
-}
-
-pub fn lookup(error: &dyn Error) -> Option<&std::backtrace::Backtrace> {
-    std::error::request_ref::<std::backtrace::Backtrace>(error)
-}
-"#;
 
 fn main() {
     // RUSTC_BOOTSTRAP lets a stable compiler accept the feature gate, so a change to it
@@ -56,78 +27,103 @@ fn main() {
     print!(
         "cargo:rerun-if-changed=build.rs\n\
          cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP\n\
+         cargo:rerun-if-env-changed=DEP_FAULTLINE_IMPL_0_1_PROVIDE\n\
          cargo:rustc-check-cfg=cfg(error_generic_member_access)\n"
     );
-    if probe_compiles() {
+    let provided = match env::var_os("DEP_FAULTLINE_IMPL_0_1_PROVIDE") {
+        Some(value) => match value.to_str() {
+            Some(value) => matches!(value.as_bytes(), [b'1']),
+            None => false,
+        },
+        None => false,
+    };
+    if provided && allowed() {
         println!("cargo:rustc-cfg=error_generic_member_access");
     }
 }
 
-fn probe_compiles() -> bool {
-    let Some(out_dir) = env::var_os("OUT_DIR") else {
-        return false;
+/// Whether the crate's own flags leave the feature allowed. The probe ran without them
+/// (they are this crate's, not the host's), and rustc's `-Zallow-features=LIST` (or `-Z`
+/// `allow-features=LIST`, as two flags) forbids every feature its comma-separated list
+/// leaves out; the last one given counts, as with rustc. Flags that are not Unicode are
+/// left out altogether. Scanned with slice patterns: no index arithmetic, comparisons or
+/// helper functions, each of which is more for this file to compile.
+fn allowed() -> bool {
+    let Some(flags) = env::var_os("CARGO_ENCODED_RUSTFLAGS") else {
+        return true;
     };
-    // One path for the probe's source and its output, renamed as needed: each `PathBuf`
-    // more is a copy and a drop.
-    let mut path = PathBuf::from(out_dir);
-    path.push("probe_provide.rs");
-    if fs::write(&path, PROBE).is_err() {
-        return false;
-    }
-
-    let rustc = env::var_os("RUSTC");
-    let mut command = Command::new(match &rustc {
-        Some(rustc) => rustc.as_os_str(),
-        None => OsStr::new("rustc"),
-    });
-    // A warning in the probe must not count as failure under -D warnings.
-    const ARGS: [&str; 6] = [
-        "--edition=2021",
-        "--crate-type=lib",
-        "--crate-name=faultline_probe",
-        "--emit=metadata",
-        "--cap-lints=allow",
-        "-o",
-    ];
-    let mut i = 0;
-    while i < ARGS.len() {
-        command.arg(OsStr::new(ARGS[i]));
-        i += 1;
-    }
-    path.set_file_name("faultline_probe.rmeta");
-    command.arg(path.as_os_str());
-    if let Some(target) = env::var_os("TARGET") {
-        command.arg(OsStr::new("--target")).arg(target.as_os_str());
-    }
-    // The crate itself is compiled with these flags; one of them
-    // (-Zallow-features, say) may forbid what the bare compiler allows.
-    if let Some(flags) = env::var_os("CARGO_ENCODED_RUSTFLAGS") {
-        if let Some(flags) = flags.to_str() {
-            // Split at the separator cargo puts between flags, empty ones left out.
-            let bytes = flags.as_bytes();
-            let mut start = 0;
-            let mut end = 0;
-            while end <= bytes.len() {
-                if end == bytes.len() || bytes[end] == 0x1f {
-                    if end > start {
-                        // Never fails: `flags` is UTF-8 and the cuts are at ASCII bytes.
-                        if let Ok(flag) = std::str::from_utf8(&bytes[start..end]) {
-                            command.arg(OsStr::new(flag));
-                        }
-                    }
-                    start = end + 1;
+    let Some(flags) = flags.to_str() else {
+        return true;
+    };
+    // Cargo separates the flags by 0x1f; empty pieces are left out. `rest` starts a piece.
+    let mut rest = flags.as_bytes();
+    // The last list of allowed features, up to the end of the flags.
+    let mut list = None;
+    let mut after_z = false;
+    loop {
+        let option: &[u8] = match rest {
+            [] => break,
+            [0x1f, tail @ ..] => {
+                rest = tail;
+                continue;
+            }
+            _ if after_z => {
+                after_z = false;
+                rest
+            }
+            [b'-', b'Z', tail @ ..] => match tail {
+                // `-Z` alone: the next flag is its option.
+                [] | [0x1f, ..] => {
+                    after_z = true;
+                    rest = tail;
+                    continue;
                 }
-                end += 1;
+                _ => tail,
+            },
+            _ => &[],
+        };
+        // rustc reads `_` for `-` in an option's name.
+        if let [b'a', b'l', b'l', b'o', b'w', b'-' | b'_', b'f', b'e', b'a', b't', b'u', b'r', b'e', b's', b'=', list_on @ ..] =
+            option
+        {
+            list = Some(list_on);
+        }
+        // On to the next flag.
+        loop {
+            match rest {
+                [] => break,
+                [b, tail @ ..] => {
+                    rest = tail;
+                    if let 0x1f = b {
+                        break;
+                    }
+                }
             }
         }
     }
-    path.set_file_name("probe_provide.rs");
-    command.arg(path.as_os_str()).stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
-    let compiled = match command.status() {
-        Ok(status) => status.success(),
-        Err(_) => false,
+    let Some(mut list) = list else {
+        return true;
     };
-    path.set_file_name("faultline_probe.rmeta");
-    let _ = fs::remove_file(&path);
-    compiled
+    // The list ends where its flag does.
+    loop {
+        // `error_generic_member_access`, then the end of the item.
+        if let [b'e', b'r', b'r', b'o', b'r', b'_', b'g', b'e', b'n', b'e', b'r', b'i', b'c', b'_', tail @ ..] = list {
+            if let [b'm', b'e', b'm', b'b', b'e', b'r', b'_', b'a', b'c', b'c', b'e', b's', b's', tail @ ..] = tail {
+                if let [] | [b',' | 0x1f, ..] = tail {
+                    return true;
+                }
+            }
+        }
+        // On to the next item.
+        loop {
+            match list {
+                [] | [0x1f, ..] => return false,
+                [b',', tail @ ..] => {
+                    list = tail;
+                    break;
+                }
+                [_, tail @ ..] => list = tail,
+            }
+        }
+    }
 }

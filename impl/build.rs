@@ -1,5 +1,6 @@
 //! Compiles the C++ engine and links its objects into the proc macro (through a static
-//! library with MSVC).
+//! library with MSVC). Meanwhile it probes, for the runtime crate's build script, whether
+//! the toolchain accepts `error_generic_member_access` (see `PROBE`).
 //! std only: the derive must not pull any crate into its users' builds.
 //!
 //! Every clean build of a user's crate compiles this file at opt-level 0 before the C++
@@ -75,6 +76,9 @@ fn main() {
             }
         }
     }
+    // While the engine compiles, which takes far longer: the probe holds no job slot of
+    // its own, but it is short (about 50 ms of rustc's).
+    let provide = probe_compiles(&out_dir);
     let mut failed = false;
     for i in 0..units {
         // The command is only needed to report it, so it is rebuilt then.
@@ -135,7 +139,99 @@ fn main() {
     push(&mut out, "cargo:rerun-if-env-changed=CXX\ncargo:rerun-if-env-changed=CXX", suffix, "\n");
     push(&mut out, "cargo:rerun-if-env-changed=CXXFLAGS\ncargo:rerun-if-env-changed=CXXFLAGS", suffix, "\n");
     out.push_str("cargo:rerun-if-env-changed=CXXSTDLIB\n");
+    // RUSTC_BOOTSTRAP lets a stable compiler accept the feature gate, so a change to it can
+    // flip the probe's answer.
+    out.push_str("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP\n");
+    if provide {
+        // The runtime crate's build script reads it as DEP_FAULTLINE_IMPL_0_1_PROVIDE.
+        out.push_str("cargo:provide=1\n");
+    }
     print!("{out}");
+}
+
+// The runtime crate offers `provide` forwarding only where the compiler accepts
+// `error_generic_member_access`. Rather than guess from the version string, this compiles
+// a tiny crate that uses exactly the items the runtime crate and the generated code need;
+// emitting metadata only skips code generation. The probe lives here, not in the runtime
+// crate's build script, because this file has `Command` and `fs` compiled in anyway: there
+// they were most of that script's compile, on every clean build. Its answer reaches that
+// script through `links` (impl/Cargo.toml).
+const PROBE: &str = r#"
+#![feature(error_generic_member_access)]
+
+use std::error::{Error, Request};
+use std::fmt::{self, Display, Formatter};
+
+#[derive(Debug)]
+pub struct Probe(std::backtrace::Backtrace);
+
+impl Display for Probe {
+    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+        f.write_str("probe")
+    }
+}
+
+impl Error for Probe {
+    fn provide<'a>(&'a self, request: &mut Request<'a>) {
+        request.provide_ref::<std::backtrace::Backtrace>(&self.0);
+    }
+}
+
+pub fn forward<'a>(error: &'a (dyn Error + 'static), request: &mut Request<'a>) {
+    error.provide(request);
+}
+
+pub fn lookup(error: &dyn Error) -> Option<&std::backtrace::Backtrace> {
+    std::error::request_ref::<std::backtrace::Backtrace>(error)
+}
+"#;
+
+// A warning in the probe must not count as failure under -D warnings. No `--target`: the
+// question is whether this toolchain accepts the feature, which does not depend on the
+// target (this script's TARGET is the host anyway). No CARGO_ENCODED_RUSTFLAGS either:
+// here they are the host's; the runtime crate's script weighs its own.
+const PROBE_ARGS: [&str; 6] = [
+    "--edition=2021",
+    "--crate-type=lib",
+    "--crate-name=faultline_probe",
+    "--emit=metadata",
+    "--cap-lints=allow",
+    "-o",
+];
+
+/// Whether `PROBE` compiles. A probe that cannot run at all says no; it never fails the
+/// build, and what it prints is not the user's business. Its source stays in `OUT_DIR`
+/// for a look at what ran; its output does not.
+fn probe_compiles(out_dir: &Path) -> bool {
+    let mut path = out_dir.to_path_buf();
+    path.push("probe_provide.rs");
+    if let Err(_e) = fs::write(&path, PROBE) {
+        return false;
+    }
+    let rustc = env::var_os("RUSTC");
+    let mut cmd = Command::new(match &rustc {
+        Some(rustc) => rustc.as_os_str(),
+        None => OsStr::new("rustc"),
+    });
+    for i in 0..PROBE_ARGS.len() {
+        cmd.arg(OsStr::new(PROBE_ARGS[i]));
+    }
+    // Full paths rather than `current_dir`: a relative RUSTC would then name another file.
+    // One path for both files, renamed as needed.
+    path.pop();
+    path.push("faultline_probe.rmeta");
+    cmd.arg(path.as_os_str());
+    path.pop();
+    path.push("probe_provide.rs");
+    cmd.arg(path.as_os_str()).stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
+    let compiled = match cmd.status() {
+        Ok(status) => status.success(),
+        Err(_e) => false,
+    };
+    path.pop();
+    path.push("faultline_probe.rmeta");
+    let _ = fs::remove_file(&path);
+    compiled
 }
 
 /// Reports a problem with the user's setup: one plain sentence, no panic and backtrace.
@@ -426,8 +522,8 @@ impl Slots {
     }
 }
 
-// A build script that wins the race against another that is about to end (the runtime
-// crate's probe, say) would otherwise compile alone: with no slot free at first, look
+// A build script that wins the race against another job that is about to end (a small
+// build script's run, say) would otherwise compile alone: with no slot free at first, look
 // again for a short while before settling for one unit.
 fn read_slots(reader: &mut fs::File, taken: &mut [u8]) -> usize {
     use std::io::Read;
@@ -442,7 +538,7 @@ fn read_slots(reader: &mut fs::File, taken: &mut [u8]) -> usize {
     0
 }
 
-// 20 tries 5 ms apart: the runtime crate's build script takes about 50 ms to run.
+// 20 tries 5 ms apart: a small build script takes about 50 ms to run.
 const SLOT_TRIES: usize = 20;
 
 // The pipe's two ends, reopened through /proc so that only this script's reads are
