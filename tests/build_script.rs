@@ -214,7 +214,8 @@ fn cxx_words_flags_and_the_compilers_kind_place_the_arguments() {
     let clang = fake_compiler("clang-kind", CLANG_VERSION, "");
     let wrapper = script("sccache", "printf '%s\\n' \"sccache $*\" >>\"$FAULTLINE_TEST_CALLS\"\nexec \"$@\"\n");
     let (gcc, clang, wrapper) = (gcc.display().to_string(), clang.display().to_string(), wrapper.display().to_string());
-    let engine = "-DFAULTLINE_OWN_DECLS -g0 -fno-exceptions -fno-asynchronous-unwind-tables -fPIC -fvisibility=hidden -c -I";
+    let engine =
+        "-DFAULTLINE_OWN_DECLS -g0 -fno-exceptions -fno-asynchronous-unwind-tables -fPIC -fvisibility=hidden -c -I";
     let cases: &[(&[Var], &str, &str)] = &[
         // (environment, the compile command up to the engine flags, what follows `-o OBJECT`)
         (&[("CXX", &gcc)], "gcc-kind -std=c++17 -Og -fno-forward-propagate -fno-cprop-registers -fno-guess-branch-probability -fno-tree-ccp -fno-ipa-pure-const -fno-reorder-blocks -fno-combine-stack-adjustments -fno-compare-elim -fno-lifetime-dse -fno-tree-copy-prop", ""),
