@@ -47,8 +47,12 @@ fn main() {
     let msvc = has(target.as_bytes(), "msvc");
     let mut compiler = Compiler::find(&suffix, msvc, &src);
 
-    let mut sources = Vec::new();
-    collect_sources(&src, &mut sources);
+    let mut sources = Vec::with_capacity(SOURCES.len());
+    for i in 0..SOURCES.len() {
+        let mut path = src.clone();
+        path.push(SOURCES[i]);
+        sources.push(path.into_os_string());
+    }
     // One unit per free job slot, this script's own among them.
     let jobs = jobs();
     let mut wanted = if jobs < UNITS_MAX { jobs } else { UNITS_MAX };
@@ -345,34 +349,42 @@ fn quoted(before: &str, argv: &[OsString], after: &str) -> String {
     text
 }
 
-// Kept as `OsString`s, the type of every command's words: no `Vec<PathBuf>` to compile.
-fn collect_sources(dir: &Path, out: &mut Vec<OsString>) {
-    let entries = match fs::read_dir(dir) {
-        Ok(entries) => entries,
-        Err(e) => {
-            let mut message = String::new();
-            push(&mut message, "reading ", dir.as_os_str(), ": ");
-            fail(&message, &e, "")
-        }
-    };
-    for entry in entries {
-        let Ok(entry) = entry else { continue };
-        let path = entry.path();
-        if path.is_dir() {
-            collect_sources(&path, out);
-        } else if let Some(extension) = path.extension() {
-            if extension == "cpp" {
-                // Put in path order here: `slice::sort` is a lot of generic code, and there
-                // are a few dozen sources.
-                let mut at = out.len();
-                while at > 0 && Path::new(out[at - 1].as_os_str()) > path.as_path() {
-                    at -= 1;
-                }
-                out.insert(at, path.into_os_string());
-            }
-        }
-    }
-}
+// The engine's sources, in path order (neighbours share a unit). Listed rather than found
+// by walking `src`: the walk and the ordering cost this script 25 M instructions to compile
+// in every clean build. `tests/build_script.rs` checks the list against the directory.
+const SOURCES: [&str; 31] = [
+    "ast.cpp",
+    "attr.cpp",
+    "attr_capture.cpp",
+    "bridge.cpp",
+    "expand.cpp",
+    "expand_enum.cpp",
+    "expand_helpers.cpp",
+    "expand_struct.cpp",
+    "flat_set.cpp",
+    "fmt.cpp",
+    "fmt_args.cpp",
+    "fmt_xid.cpp",
+    "generics.cpp",
+    "lib.cpp",
+    "prop.cpp",
+    "scan_expr.cpp",
+    "syntax/cursor.cpp",
+    "syntax/generics_split.cpp",
+    "syntax/literal.cpp",
+    "syntax/parse_generics.cpp",
+    "syntax/parse_internal.cpp",
+    "syntax/parse_item.cpp",
+    "syntax/parse_type.cpp",
+    "syntax/quote.cpp",
+    "syntax/result.cpp",
+    "syntax/str.cpp",
+    "syntax/token.cpp",
+    "syntax/token_slice.cpp",
+    "syntax/tree.cpp",
+    "syntax/vec.cpp",
+    "valid.cpp",
+];
 
 /// `NUM_JOBS` as `usize::from_str` reads it, else 1; at least 1.
 fn jobs() -> usize {
