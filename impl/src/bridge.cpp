@@ -43,9 +43,10 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    // A text; an identifier's (`raw` given) may be `r#name` as the shim hands it over,
-    // printed, whose prefix sets the flag.
-    void text(Str& out, bool* raw = nullptr) {
+    // A text, built over `blank`, a new tree's empty text, which owns nothing; an
+    // identifier's (`raw` given) may be `r#name` as the shim hands it over, printed, whose
+    // prefix sets the flag.
+    void text(Str& blank, bool* raw = nullptr) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
@@ -57,7 +58,7 @@ struct ByteReader {
             at += 2;
             n -= 2;
         }
-        out.assign(reinterpret_cast<const char*>(at), n);
+        new (&blank) Str(reinterpret_cast<const char*>(at), n);
         at += n;
     }
 };
