@@ -18,6 +18,15 @@ bool operator==(StrView a, StrView b) {
     return a.size() == b.size() && (a.empty() || cstd::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
+bool operator==(const Str& a, const char* b) {
+    const char* p = a.data();
+    std::size_t n = a.size();
+    // `b` ends at its first NUL, which is never read past.
+    for (std::size_t i = 0; i < n; ++i)
+        if (b[i] == 0 || p[i] != b[i]) return false;
+    return b[n] == 0;
+}
+
 bool operator<(const Str& a, const Str& b) {
     // A string's data is never null, so an empty compare needs no case of its own.
     std::size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -159,8 +159,9 @@ class Str {
 
 bool operator==(StrView a, StrView b);
 inline bool operator==(const Str& a, const Str& b) { return StrView(a) == StrView(b); }
-inline bool operator==(const Str& a, const char* b) { return StrView(a) == StrView(b); }
-inline bool operator==(const char* a, const Str& b) { return StrView(a) == StrView(b); }
+// Against a word, mostly the engine's own: compared as it is read, no length taken first.
+bool operator==(const Str& a, const char* b);
+inline bool operator==(const char* a, const Str& b) { return b == a; }
 inline bool operator!=(const Str& a, const Str& b) { return !(a == b); }
 inline bool operator!=(const Str& a, const char* b) { return !(a == b); }
 inline bool operator!=(const char* a, const Str& b) { return !(a == b); }
