@@ -285,7 +285,25 @@ struct Arena {
         return k;
     }
 
-    void* take(std::size_t bytes) {
+    // The commonest case without a call: a small block, from its free list or the chunk.
+    FAULTLINE_INLINE void* take(std::size_t bytes) {
+        // Unsigned: 0 wraps past SMALL_MAX, to the general case.
+        if (bytes - 1 < SMALL_MAX) {
+            std::size_t k = (bytes - 1) / GRAIN;
+            if (FreeBlock* b = free[k]) {
+                free[k] = b->next;
+                return b;
+            }
+            std::size_t size = (k + 1) * GRAIN;
+            if (static_cast<std::size_t>(limit - cursor) >= size) {
+                void* block = cursor;
+                cursor += size;
+                return block;
+            }
+        }
+        return take_any(bytes);
+    }
+    void* take_any(std::size_t bytes) {
         std::size_t k, size;
         if (bytes <= SMALL_MAX) {
             k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
