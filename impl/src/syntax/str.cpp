@@ -285,8 +285,9 @@ struct Arena {
         return k;
     }
 
-    // The commonest case without a call: a small block, from its free list or the chunk.
-    FAULTLINE_INLINE void* take(std::size_t bytes) {
+    // The commonest case, inline in `allocate`: a small block from its free list or the
+    // chunk; null when it is not that case.
+    FAULTLINE_INLINE void* take_small(std::size_t bytes) {
         // Unsigned: 0 wraps past SMALL_MAX, to the general case.
         if (bytes - 1 < SMALL_MAX) {
             std::size_t k = (bytes - 1) / GRAIN;
@@ -301,9 +302,9 @@ struct Arena {
                 return block;
             }
         }
-        return take_any(bytes);
+        return nullptr;
     }
-    void* take_any(std::size_t bytes) {
+    void* take(std::size_t bytes) {
         std::size_t k, size;
         if (bytes <= SMALL_MAX) {
             k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
@@ -385,6 +386,8 @@ void* try_allocate(std::size_t bytes) {
 }
 
 void* allocate(std::size_t bytes) {
+    if (Arena* a = arena)
+        if (void* block = a->take_small(bytes)) return block;
     void* p = try_allocate(bytes);
     if (!p) out_of_memory();
     return p;
