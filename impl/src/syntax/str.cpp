@@ -342,7 +342,8 @@ struct Arena {
         return block;
     }
 
-    void give(void* block, std::size_t bytes) {
+    // Inline in `release`, its one caller: a call less per block given back.
+    FAULTLINE_INLINE void give(void* block, std::size_t bytes) {
         std::size_t k, size;
         if (bytes <= SMALL_MAX) {
             k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
