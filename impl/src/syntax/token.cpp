@@ -5,7 +5,16 @@
 
 namespace faultline {
 
-TokenTree::TokenTree() = default;
+TokenTree::TokenTree()
+    : kind(TokenKind::Punct),
+      raw(false),
+      valid(false),
+      spacing(Spacing::Alone),
+      ch(0),
+      delim(Delimiter::None),
+      span(CALL_SITE),
+      open(CALL_SITE),
+      close(CALL_SITE) {}
 // Trees are copied more than anything else the engine does: as bytes, and then only what
 // the tree owns (text that did not fit inline, the shared contents' count) taken up anew.
 TokenTree::TokenTree(const TokenTree& other) {

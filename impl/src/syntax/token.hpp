@@ -29,17 +29,19 @@ struct TokenStream;
 struct TokenTree {
     using relocatable = void;   // syntax/core.hpp
     using pushed_often = void;  // syntax/vec.hpp
-    TokenKind kind = TokenKind::Punct;
-    bool raw = false;                   // Ident written `r#...`
-    bool valid = false;                 // Ident: known to be one the shim can build (templates' own words)
-    Spacing spacing = Spacing::Alone;   // Punct
-    char ch = 0;                        // Punct
-    Delimiter delim = Delimiter::None;  // Group
-    Span span = CALL_SITE;              // whole token (whole group)
-    Span open = CALL_SITE;              // Group: opening delimiter
-    Span close = CALL_SITE;             // Group: closing delimiter
-    Str text;                           // Ident without `r#`; Literal source text
-    Rc<const TokenStream> inner;        // Group contents, never null for a group
+    // The plain fields' defaults are set by the default constructor alone (token.cpp): the
+    // copy and the move write every byte, so stores made before them would be wasted.
+    TokenKind kind;               // Punct by default
+    bool raw;                     // Ident written `r#...`
+    bool valid;                   // Ident: known to be one the shim can build (templates' own words)
+    Spacing spacing;              // Punct
+    char ch;                      // Punct
+    Delimiter delim;              // Group
+    Span span;                    // whole token (whole group); CALL_SITE by default, as the next two
+    Span open;                    // Group: opening delimiter
+    Span close;                   // Group: closing delimiter
+    Str text;                     // Ident without `r#`; Literal source text
+    Rc<const TokenStream> inner;  // Group contents, never null for a group
 
     // Out of line (token.cpp): trees are made, copied and dropped all over the engine, and
     // each inlined copy of these is code that every unit of a clean build compiles again.
