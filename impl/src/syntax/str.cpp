@@ -48,7 +48,7 @@ void Str::init(const char* text, std::size_t length) {
     p[length] = 0;
 }
 
-Str::Str(std::size_t count, char c) {
+Str::Str(std::size_t count, char c) : heap_(nullptr), length_(0) {
     inline_[0] = 0;
     reserve(count);
     cstd::memset(ptr(), c, count);

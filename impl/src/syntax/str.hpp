@@ -61,7 +61,7 @@ class Str {
     // Text up to this long is kept inline: such a string owns nothing.
     static constexpr std::size_t INLINE = 15;
 
-    Str() noexcept { inline_[0] = 0; }
+    Str() noexcept : heap_(nullptr), length_(0) { inline_[0] = 0; }
     Str(const char* text) { init(text, cstd::strlen(text)); }
     Str(const char* text, std::size_t length) { init(text, length); }
     Str(std::size_t count, char c);
@@ -149,8 +149,10 @@ class Str {
 
     // Null while the text fits inline: no pointer into itself, so a Str (and what holds
     // one) moves by copying its bytes, which is how a Vec grows.
-    char* heap_ = nullptr;
-    std::size_t length_ = 0;
+    // Both set by every constructor itself (`init`, `take`): a default here would be
+    // stored first and then again in each of them.
+    char* heap_;
+    std::size_t length_;
     union {
         std::size_t capacity_;
         char inline_[INLINE + 1];
