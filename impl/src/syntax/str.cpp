@@ -48,6 +48,15 @@ void Str::init(const char* text, std::size_t length) {
     p[length] = 0;
 }
 
+// Out of line, and an inline text copied as the string's bytes, without a length's copy.
+Str::Str(const Str& other) {
+    if (other.heap_) {
+        init(other.heap_, other.length_);
+        return;
+    }
+    cstd::memcpy(static_cast<void*>(this), &other, sizeof(Str));
+}
+
 Str::Str(std::size_t count, char c) : heap_(nullptr), length_(0) {
     inline_[0] = 0;
     reserve(count);

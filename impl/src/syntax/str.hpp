@@ -70,7 +70,7 @@ class Str {
     Str(const S& other) {
         init(other.data(), other.size());
     }
-    Str(const Str& other) { init(other.ptr(), other.length_); }
+    Str(const Str& other);
     Str(Str&& other) noexcept { take(other); }
     ~Str() {
         if (heap_) release(heap_, capacity_ + 1);
