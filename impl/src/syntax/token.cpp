@@ -31,6 +31,14 @@ TokenTree::TokenTree(TokenTree&& other) noexcept {
     new (&other.inner) Rc<const TokenStream>();
 }
 TokenTree& TokenTree::operator=(const TokenTree& other) {
+    // Mostly into a new node's blank tree, which owns nothing to let go of, nor anything
+    // `other` could lie in: copied over it.
+    const char* own_text = text.data();
+    if (!inner && own_text >= reinterpret_cast<const char*>(this) &&
+        own_text < reinterpret_cast<const char*>(this + 1) && this != &other) {
+        new (this) TokenTree(other);
+        return *this;
+    }
     // Through the copy above, swapped in as bytes (a tree holds no pointer into itself):
     // the copy is made before this tree lets go of anything, since `other` may lie in it.
     TokenTree copy(other);
