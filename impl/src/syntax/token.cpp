@@ -57,6 +57,19 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
 }
 TokenTree::~TokenTree() = default;
 
+void TokenStream::append(const TokenStream& other) {
+    std::size_t n = other.size();
+    trees.reserve(trees.size() + n);
+    // Read after the room is made: `other` may be this stream, whose first `n` trees are
+    // then copied behind themselves.
+    const TokenTree* from = other.trees.begin();
+    TokenTree* to = trees.end();
+    for (std::size_t i = 0; i < n; ++i) {
+        new (to + i) TokenTree(from[i]);
+        trees.count_built(1);
+    }
+}
+
 TokenStream::~TokenStream() {
     // Inside a derive call the arena frees every block when the call ends, and trees own
     // nothing but memory: walking them only to give their blocks back was a seventh of

@@ -81,10 +81,8 @@ struct TokenStream {
     std::size_t size() const { return trees.size(); }
     void push(TokenTree tree) { trees.push_back(faultline::move(tree)); }
     // Room first: reserve at least doubles, so appending again and again stays linear.
-    void append(const TokenStream& other) {
-        trees.reserve(trees.size() + other.size());
-        trees.append(other.trees.begin(), other.trees.end());
-    }
+    // Out of line (token.cpp), each tree copied into its slot without a push of its own.
+    void append(const TokenStream& other);
     // Moved as bytes: a tree holds no pointer into itself.
     void append(TokenStream&& other) { trees.append_relocated(other.trees); }
 };

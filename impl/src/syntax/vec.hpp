@@ -210,6 +210,8 @@ class Vec : private VecBuffer {
         size_ += n;
         other.size_ = from;
     }
+    // The next `n` slots' elements, built by the caller in room already made (`reserve`), counted.
+    void count_built(std::size_t n) { size_ += n; }
     // Appends `n` elements copied as bytes from `bytes`, for elements that own nothing
     // (whose bytes are a copy), into room already made (`reserve`); returns the first.
     T* append_bytes(const void* bytes, std::size_t n) {
