@@ -69,7 +69,7 @@ struct TokenStream {
 
     TokenStream() = default;
     explicit TokenStream(Vec<TokenTree> t) : trees(faultline::move(t)) {}
-    TokenStream(const TokenStream&) = default;
+    TokenStream(const TokenStream& other) { append(other); }
     TokenStream(TokenStream&&) noexcept = default;
     TokenStream& operator=(const TokenStream&) = default;
     TokenStream& operator=(TokenStream&&) noexcept = default;
