@@ -202,13 +202,15 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
     // A stream is written once every group in it has been, its last group's first: the
     // shim then finds the streams its groups need on top of its stack, in order. A stack of
     // the streams waiting for their groups, so that nesting depth costs heap, not stack.
+    // Pushed into room made ahead, without a push function of its own.
     struct Frame {
-        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
         const TokenStream* stream;
         const TokenTree* unwritten;  // the trees before it may hold groups not written yet
     };
     Vec<Frame> stack;
-    stack.push_back(Frame{&stream, stream.trees.end()});
+    stack.reserve(16);
+    new (stack.end()) Frame{&stream, stream.trees.end()};
+    stack.count_built(1);
     while (!stack.empty()) {
         Frame& top = stack.back();
         const TokenTree* first = top.stream->trees.begin();
@@ -223,7 +225,9 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
         if (t != first) {
             top.unwritten = --t;
             const TokenStream& inner = t->stream();
-            stack.push_back(Frame{&inner, inner.trees.end()});
+            if (stack.size() == stack.capacity()) stack.reserve(2 * stack.size());
+            new (stack.end()) Frame{&inner, inner.trees.end()};
+            stack.count_built(1);
             continue;
         }
         const TokenStream& s = *top.stream;

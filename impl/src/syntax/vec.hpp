@@ -101,6 +101,7 @@ class Vec : private VecBuffer {
     }
 
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
     T* data() { return ptr(); }
     const T* data() const { return ptr(); }
