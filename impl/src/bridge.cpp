@@ -143,7 +143,10 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                       "leaf tags are token kinds");
         TokenTree* leaf = nullptr;
         if (tag <= TAG_LITERAL) {
-            leaf = &trees.emplace_back();
+            // Pushed by hand: the list seldom grows (above), and a push is a call at -Og.
+            if (trees.size() == trees.capacity()) trees.reserve(2 * trees.size());
+            leaf = new (trees.end()) TokenTree();
+            trees.count_built(1);
             leaf->kind = static_cast<TokenKind>(tag);
             leaf->span = r.u32();
         }
