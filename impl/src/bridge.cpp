@@ -43,9 +43,10 @@ struct ByteReader {
         at += 4;
         return v;
     }
-    // A text; an identifier's (`raw` given) may be `r#name` as the shim hands it over,
-    // printed, whose prefix sets the flag.
-    void text(Str& out, bool* raw = nullptr) {
+    // A text, built over `blank`, a new tree's empty text, which owns nothing; an
+    // identifier's (`raw` given) may be `r#name` as the shim hands it over, printed, whose
+    // prefix sets the flag.
+    void text(Str& blank, bool* raw = nullptr) {
         std::uint32_t n = u32();
         if (static_cast<std::size_t>(end - at) < n) {
             failed = true;
@@ -57,7 +58,7 @@ struct ByteReader {
             at += 2;
             n -= 2;
         }
-        out.assign(reinterpret_cast<const char*>(at), n);
+        new (&blank) Str(reinterpret_cast<const char*>(at), n);
         at += n;
     }
 };
@@ -75,35 +76,43 @@ FL_BRIDGE_STEP std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
     return out + 4;
 }
 
-FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
-    out = put_u32(out, static_cast<std::uint32_t>(s.size()));
-    if (!s.empty()) cstd::memcpy(out, s.data(), s.size());
-    return out + s.size();
-}
-
-// The answer's buffer, grown by doubling; `room` is false when memory ran out (the buffer
-// is freed then).
+// The answer's buffer, grown by doubling. The walk keeps its write position and limit in
+// locals, and calls `grow` only when a tree may not fit: it answers the new position, or
+// null when memory ran out (the buffer is freed then).
 struct Answer {
     std::uint8_t* start;
-    std::uint8_t* out;
-    std::size_t capacity;
+    std::uint8_t* limit;
 
-    bool grow(std::size_t need) {
+    std::uint8_t* grow(std::uint8_t* out, std::size_t need) {
         std::size_t used = static_cast<std::size_t>(out - start);
+        std::size_t capacity = static_cast<std::size_t>(limit - start);
         capacity = capacity * 2 < used + need ? used + need : capacity * 2;
         auto* fresh = static_cast<std::uint8_t*>(cstd::realloc(start, capacity));
         if (!fresh) {
             cstd::free(start);
-            return false;
+            return nullptr;
         }
         start = fresh;
-        out = start + used;
-        return true;
-    }
-    FL_BRIDGE_STEP bool room(std::size_t need) {
-        return capacity - static_cast<std::size_t>(out - start) >= need || grow(need);
+        limit = fresh + capacity;
+        return fresh + used;
     }
 };
+
+// A text kept inline in its string is copied as the whole inline room, a fixed size the
+// compiler writes as two stores instead of a call; the bytes past its end are overwritten
+// by the next record or lie past the answer's length.
+constexpr std::size_t INLINE_ROOM = Str::INLINE + 1;
+
+FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
+    std::size_t n = s.size();
+    out = put_u32(out, static_cast<std::uint32_t>(n));
+    const char* d = s.data();
+    if (d >= reinterpret_cast<const char*>(&s) && d < reinterpret_cast<const char*>(&s + 1))
+        cstd::memcpy(out, d, INLINE_ROOM);
+    else
+        cstd::memcpy(out, d, n);
+    return out + n;
+}
 
 }  // namespace
 
@@ -134,7 +143,10 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                       "leaf tags are token kinds");
         TokenTree* leaf = nullptr;
         if (tag <= TAG_LITERAL) {
-            leaf = &trees.emplace_back();
+            // Pushed by hand: the list seldom grows (above), and a push is a call at -Og.
+            if (trees.size() == trees.capacity()) trees.reserve(2 * trees.size());
+            leaf = new (trees.end()) TokenTree();
+            trees.count_built(1);
             leaf->kind = static_cast<TokenKind>(tag);
             leaf->span = r.u32();
         }
@@ -185,19 +197,23 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
 }
 
 std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
-    Answer a{static_cast<std::uint8_t*>(cstd::malloc(4096)), nullptr, 4096};
+    Answer a{static_cast<std::uint8_t*>(cstd::malloc(4096)), nullptr};
     if (!a.start) return nullptr;
-    a.out = a.start;
+    a.limit = a.start + 4096;
+    std::uint8_t* out = a.start;
+    std::uint8_t* limit = a.limit;
     // A stream is written once every group in it has been, its last group's first: the
     // shim then finds the streams its groups need on top of its stack, in order. A stack of
     // the streams waiting for their groups, so that nesting depth costs heap, not stack.
+    // Pushed into room made ahead, without a push function of its own.
     struct Frame {
-        using pushed_often [[maybe_unused]] = void;  // syntax/vec.hpp
         const TokenStream* stream;
         const TokenTree* unwritten;  // the trees before it may hold groups not written yet
     };
     Vec<Frame> stack;
-    stack.push_back(Frame{&stream, stream.trees.end()});
+    stack.reserve(16);
+    new (stack.end()) Frame{&stream, stream.trees.end()};
+    stack.count_built(1);
     while (!stack.empty()) {
         Frame& top = stack.back();
         const TokenTree* first = top.stream->trees.begin();
@@ -212,48 +228,53 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
         if (t != first) {
             top.unwritten = --t;
             const TokenStream& inner = t->stream();
-            stack.push_back(Frame{&inner, inner.trees.end()});
+            if (stack.size() == stack.capacity()) stack.reserve(2 * stack.size());
+            new (stack.end()) Frame{&inner, inner.trees.end()};
+            stack.count_built(1);
             continue;
         }
         const TokenStream& s = *top.stream;
         stack.pop_back();
-        if (!a.room(4)) return nullptr;
-        a.out = put_u32(a.out, static_cast<std::uint32_t>(s.trees.size()));
+        if (limit - out < 4) {
+            if (!(out = a.grow(out, 4))) return nullptr;
+            limit = a.limit;
+        }
+        out = put_u32(out, static_cast<std::uint32_t>(s.trees.size()));
         for (const TokenTree& tree : s.trees) {
-            // The largest fixed part (a group's, 14 bytes) and the text: punctuation and
-            // groups have none.
-            if (!a.room(14 + tree.text.size())) return nullptr;
-            std::uint8_t* out = a.out;
-            switch (tree.kind) {
-                case TokenKind::Ident:
-                    *out++ = TAG_IDENT;
-                    out = put_u32(out, tree.span);
-                    *out++ = tree.raw ? 1 : 0;
-                    out = put_text(out, tree.text);
-                    break;
-                case TokenKind::Punct:
-                    *out++ = TAG_PUNCT;
-                    out = put_u32(out, tree.span);
-                    *out++ = static_cast<std::uint8_t>(tree.ch);
-                    *out++ = tree.spacing == Spacing::Joint ? 1 : 0;
-                    break;
-                case TokenKind::Literal:
-                    *out++ = TAG_LITERAL;
-                    out = put_u32(out, tree.span);
-                    out = put_text(out, tree.text);
-                    break;
-                case TokenKind::Group:
-                    *out++ = TAG_GROUP;
-                    *out++ = static_cast<std::uint8_t>(tree.delim);
-                    out = put_u32(out, tree.span);
-                    out = put_u32(out, tree.open);
-                    out = put_u32(out, tree.close);
-                    break;
+            // The largest fixed part (a group's, 14 bytes) and the text, or the inline
+            // room it is copied as: punctuation and groups have none.
+            std::size_t need = 14 + INLINE_ROOM + tree.text.size();
+            if (static_cast<std::size_t>(limit - out) < need) {
+                if (!(out = a.grow(out, need))) return nullptr;
+                limit = a.limit;
             }
-            a.out = out;
+            // The commonest kinds first.
+            if (tree.kind == TokenKind::Punct) {
+                *out = TAG_PUNCT;
+                put_u32(out + 1, tree.span);
+                out[5] = static_cast<std::uint8_t>(tree.ch);
+                out[6] = tree.spacing == Spacing::Joint;
+                out += 7;
+            } else if (tree.kind == TokenKind::Ident) {
+                *out = TAG_IDENT;
+                put_u32(out + 1, tree.span);
+                out[5] = tree.raw;
+                out = put_text(out + 6, tree.text);
+            } else if (tree.kind == TokenKind::Group) {
+                *out = TAG_GROUP;
+                out[1] = static_cast<std::uint8_t>(tree.delim);
+                put_u32(out + 2, tree.span);
+                put_u32(out + 6, tree.open);
+                put_u32(out + 10, tree.close);
+                out += 14;
+            } else {
+                *out = TAG_LITERAL;
+                put_u32(out + 1, tree.span);
+                out = put_text(out + 5, tree.text);
+            }
         }
     }
-    *length = static_cast<std::size_t>(a.out - a.start);
+    *length = static_cast<std::size_t>(out - a.start);
     return a.start;
 }
 

@@ -428,8 +428,11 @@ bool run(const Matcher& matcher, Parser& input, const TokenTree* next, std::size
             matched = input.take_token_tree() != nullptr;
             return true;
         case MatcherKind::TakeBinaryOperator:
-            for (const char* op : BINARY_OPERATORS)
-                if (input.take_puncts(op)) return true;
+            // None can start at the end, at a word or at a visible group (only invisible
+            // ones are looked through).
+            if (next && (next->is_group() ? next->delim == Delimiter::None : next->is_punct()))
+                for (const char* op : BINARY_OPERATORS)
+                    if (input.take_puncts(op)) return true;
             matched = false;
             return true;
         case MatcherKind::TakeBraceGroup:

@@ -18,6 +18,15 @@ bool operator==(StrView a, StrView b) {
     return a.size() == b.size() && (a.empty() || cstd::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
+bool operator==(const Str& a, const char* b) {
+    const char* p = a.data();
+    std::size_t n = a.size();
+    // `b` ends at its first NUL, which is never read past.
+    for (std::size_t i = 0; i < n; ++i)
+        if (b[i] == 0 || p[i] != b[i]) return false;
+    return b[n] == 0;
+}
+
 bool operator<(const Str& a, const Str& b) {
     // A string's data is never null, so an empty compare needs no case of its own.
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -39,7 +48,16 @@ void Str::init(const char* text, std::size_t length) {
     p[length] = 0;
 }
 
-Str::Str(std::size_t count, char c) {
+// Out of line, and an inline text copied as the string's bytes, without a length's copy.
+Str::Str(const Str& other) {
+    if (other.heap_) {
+        init(other.heap_, other.length_);
+        return;
+    }
+    cstd::memcpy(static_cast<void*>(this), &other, sizeof(Str));
+}
+
+Str::Str(std::size_t count, char c) : heap_(nullptr), length_(0) {
     inline_[0] = 0;
     reserve(count);
     cstd::memset(ptr(), c, count);
@@ -276,6 +294,25 @@ struct Arena {
         return k;
     }
 
+    // The commonest case, inline in `allocate`: a small block from its free list or the
+    // chunk; null when it is not that case.
+    FAULTLINE_INLINE void* take_small(std::size_t bytes) {
+        // Unsigned: 0 wraps past SMALL_MAX, to the general case.
+        if (bytes - 1 < SMALL_MAX) {
+            std::size_t k = (bytes - 1) / GRAIN;
+            if (FreeBlock* b = free[k]) {
+                free[k] = b->next;
+                return b;
+            }
+            std::size_t size = (k + 1) * GRAIN;
+            if (static_cast<std::size_t>(limit - cursor) >= size) {
+                void* block = cursor;
+                cursor += size;
+                return block;
+            }
+        }
+        return nullptr;
+    }
     void* take(std::size_t bytes) {
         std::size_t k, size;
         if (bytes <= SMALL_MAX) {
@@ -314,7 +351,8 @@ struct Arena {
         return block;
     }
 
-    void give(void* block, std::size_t bytes) {
+    // Inline in `release`, its one caller: a call less per block given back.
+    FAULTLINE_INLINE void give(void* block, std::size_t bytes) {
         std::size_t k, size;
         if (bytes <= SMALL_MAX) {
             k = bytes == 0 ? 0 : (bytes - 1) / GRAIN;
@@ -358,6 +396,8 @@ void* try_allocate(std::size_t bytes) {
 }
 
 void* allocate(std::size_t bytes) {
+    if (Arena* a = arena)
+        if (void* block = a->take_small(bytes)) return block;
     void* p = try_allocate(bytes);
     if (!p) out_of_memory();
     return p;

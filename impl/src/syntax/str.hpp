@@ -61,7 +61,7 @@ class Str {
     // Text up to this long is kept inline: such a string owns nothing.
     static constexpr std::size_t INLINE = 15;
 
-    Str() noexcept { inline_[0] = 0; }
+    Str() noexcept : heap_(nullptr), length_(0) { inline_[0] = 0; }
     Str(const char* text) { init(text, cstd::strlen(text)); }
     Str(const char* text, std::size_t length) { init(text, length); }
     Str(std::size_t count, char c);
@@ -70,7 +70,7 @@ class Str {
     Str(const S& other) {
         init(other.data(), other.size());
     }
-    Str(const Str& other) { init(other.ptr(), other.length_); }
+    Str(const Str& other);
     Str(Str&& other) noexcept { take(other); }
     ~Str() {
         if (heap_) release(heap_, capacity_ + 1);
@@ -149,8 +149,10 @@ class Str {
 
     // Null while the text fits inline: no pointer into itself, so a Str (and what holds
     // one) moves by copying its bytes, which is how a Vec grows.
-    char* heap_ = nullptr;
-    std::size_t length_ = 0;
+    // Both set by every constructor itself (`init`, `take`): a default here would be
+    // stored first and then again in each of them.
+    char* heap_;
+    std::size_t length_;
     union {
         std::size_t capacity_;
         char inline_[INLINE + 1];
@@ -159,8 +161,9 @@ class Str {
 
 bool operator==(StrView a, StrView b);
 inline bool operator==(const Str& a, const Str& b) { return StrView(a) == StrView(b); }
-inline bool operator==(const Str& a, const char* b) { return StrView(a) == StrView(b); }
-inline bool operator==(const char* a, const Str& b) { return StrView(a) == StrView(b); }
+// Against a word, mostly the engine's own: compared as it is read, no length taken first.
+bool operator==(const Str& a, const char* b);
+inline bool operator==(const char* a, const Str& b) { return b == a; }
 inline bool operator!=(const Str& a, const Str& b) { return !(a == b); }
 inline bool operator!=(const Str& a, const char* b) { return !(a == b); }
 inline bool operator!=(const char* a, const Str& b) { return !(a == b); }

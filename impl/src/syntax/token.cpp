@@ -5,7 +5,16 @@
 
 namespace faultline {
 
-TokenTree::TokenTree() = default;
+TokenTree::TokenTree()
+    : kind(TokenKind::Punct),
+      raw(false),
+      valid(false),
+      spacing(Spacing::Alone),
+      ch(0),
+      delim(Delimiter::None),
+      span(CALL_SITE),
+      open(CALL_SITE),
+      close(CALL_SITE) {}
 // Trees are copied more than anything else the engine does: as bytes, and then only what
 // the tree owns (text that did not fit inline, the shared contents' count) taken up anew.
 TokenTree::TokenTree(const TokenTree& other) {
@@ -22,6 +31,14 @@ TokenTree::TokenTree(TokenTree&& other) noexcept {
     new (&other.inner) Rc<const TokenStream>();
 }
 TokenTree& TokenTree::operator=(const TokenTree& other) {
+    // Mostly into a new node's blank tree, which owns nothing to let go of, nor anything
+    // `other` could lie in: copied over it.
+    const char* own_text = text.data();
+    if (!inner && own_text >= reinterpret_cast<const char*>(this) &&
+        own_text < reinterpret_cast<const char*>(this + 1) && this != &other) {
+        new (this) TokenTree(other);
+        return *this;
+    }
     // Through the copy above, swapped in as bytes (a tree holds no pointer into itself):
     // the copy is made before this tree lets go of anything, since `other` may lie in it.
     TokenTree copy(other);
@@ -39,6 +56,19 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept {
     return *this;
 }
 TokenTree::~TokenTree() = default;
+
+void TokenStream::append(const TokenStream& other) {
+    std::size_t n = other.size();
+    trees.reserve(trees.size() + n);
+    // Read after the room is made: `other` may be this stream, whose first `n` trees are
+    // then copied behind themselves.
+    const TokenTree* from = other.trees.begin();
+    TokenTree* to = trees.end();
+    for (std::size_t i = 0; i < n; ++i) {
+        new (to + i) TokenTree(from[i]);
+        trees.count_built(1);
+    }
+}
 
 TokenStream::~TokenStream() {
     // Inside a derive call the arena frees every block when the call ends, and trees own

@@ -29,17 +29,19 @@ struct TokenStream;
 struct TokenTree {
     using relocatable = void;   // syntax/core.hpp
     using pushed_often = void;  // syntax/vec.hpp
-    TokenKind kind = TokenKind::Punct;
-    bool raw = false;                   // Ident written `r#...`
-    bool valid = false;                 // Ident: known to be one the shim can build (templates' own words)
-    Spacing spacing = Spacing::Alone;   // Punct
-    char ch = 0;                        // Punct
-    Delimiter delim = Delimiter::None;  // Group
-    Span span = CALL_SITE;              // whole token (whole group)
-    Span open = CALL_SITE;              // Group: opening delimiter
-    Span close = CALL_SITE;             // Group: closing delimiter
-    Str text;                           // Ident without `r#`; Literal source text
-    Rc<const TokenStream> inner;        // Group contents, never null for a group
+    // The plain fields' defaults are set by the default constructor alone (token.cpp): the
+    // copy and the move write every byte, so stores made before them would be wasted.
+    TokenKind kind;               // Punct by default
+    bool raw;                     // Ident written `r#...`
+    bool valid;                   // Ident: known to be one the shim can build (templates' own words)
+    Spacing spacing;              // Punct
+    char ch;                      // Punct
+    Delimiter delim;              // Group
+    Span span;                    // whole token (whole group); CALL_SITE by default, as the next two
+    Span open;                    // Group: opening delimiter
+    Span close;                   // Group: closing delimiter
+    Str text;                     // Ident without `r#`; Literal source text
+    Rc<const TokenStream> inner;  // Group contents, never null for a group
 
     // Out of line (token.cpp): trees are made, copied and dropped all over the engine, and
     // each inlined copy of these is code that every unit of a clean build compiles again.
@@ -67,7 +69,7 @@ struct TokenStream {
 
     TokenStream() = default;
     explicit TokenStream(Vec<TokenTree> t) : trees(faultline::move(t)) {}
-    TokenStream(const TokenStream&) = default;
+    TokenStream(const TokenStream& other) { append(other); }
     TokenStream(TokenStream&&) noexcept = default;
     TokenStream& operator=(const TokenStream&) = default;
     TokenStream& operator=(TokenStream&&) noexcept = default;
@@ -79,10 +81,8 @@ struct TokenStream {
     std::size_t size() const { return trees.size(); }
     void push(TokenTree tree) { trees.push_back(faultline::move(tree)); }
     // Room first: reserve at least doubles, so appending again and again stays linear.
-    void append(const TokenStream& other) {
-        trees.reserve(trees.size() + other.size());
-        trees.append(other.trees.begin(), other.trees.end());
-    }
+    // Out of line (token.cpp), each tree copied into its slot without a push of its own.
+    void append(const TokenStream& other);
     // Moved as bytes: a tree holds no pointer into itself.
     void append(TokenStream&& other) { trees.append_relocated(other.trees); }
 };

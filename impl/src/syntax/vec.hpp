@@ -101,6 +101,7 @@ class Vec : private VecBuffer {
     }
 
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
     T* data() { return ptr(); }
     const T* data() const { return ptr(); }
@@ -210,6 +211,8 @@ class Vec : private VecBuffer {
         size_ += n;
         other.size_ = from;
     }
+    // The next `n` slots' elements, built by the caller in room already made (`reserve`), counted.
+    void count_built(std::size_t n) { size_ += n; }
     // Appends `n` elements copied as bytes from `bytes`, for elements that own nothing
     // (whose bytes are a copy), into room already made (`reserve`); returns the first.
     T* append_bytes(const void* bytes, std::size_t n) {
