@@ -61,7 +61,7 @@ TEST_P(ParseDeriveInputs, Structure) {
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok()) << c.source << ": " << input.error().message << " at `"
                             << src.slice(input.error().start, input.error().end) << "`";
-    std::string got = describe(*input);
+    std::string got = describe(src, *input);
     // Field types print as canonical token text; compare in that form.
     EXPECT_EQ(got, c.structure) << c.source;
     EXPECT_EQ(src.slice(input->span.first, input->span.last), c.source);
@@ -79,7 +79,7 @@ TEST(ParseDeriveInput, FieldAndVariantNodes) {
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok()) << input.error().message;
     EXPECT_EQ(input->kind, DataKind::Enum);
-    EXPECT_EQ(input->keyword.text, "enum");
+    EXPECT_EQ(compact(item_vis_and_keyword(src, *input)), "enum");
     EXPECT_EQ(src.slice(input->ident.span, input->ident.span), "E");
     ASSERT_EQ(input->variants.size(), 3u);
 
@@ -88,7 +88,8 @@ TEST(ParseDeriveInput, FieldAndVariantNodes) {
     ASSERT_EQ(a.fields.fields.size(), 2u);
     const Field& fa = a.fields.fields[0];
     EXPECT_EQ(src.slice(fa.span.first, fa.span.last), "#[source] pub a: Vec<T>");
-    EXPECT_EQ(to_text(fa.vis), "pub");
+    EXPECT_EQ(compact(field_vis(src, fa)), "pub");
+    EXPECT_TRUE(field_vis(src, a.fields.fields[1]).empty());
     ASSERT_EQ(fa.attrs.size(), 1u);
     EXPECT_TRUE(fa.attrs[0].is("source"));
     EXPECT_EQ(src.slice(fa.ty.span.first, fa.ty.span.last), "Vec<T>");
@@ -98,14 +99,14 @@ TEST(ParseDeriveInput, FieldAndVariantNodes) {
     EXPECT_EQ(b.fields.kind, FieldsKind::Unnamed);
     EXPECT_EQ(b.fields.fields.size(), 2u);
     EXPECT_FALSE(b.fields.fields[0].ident);
-    EXPECT_EQ(to_text(b.discriminant), "4");
-    EXPECT_EQ(src.slice(b.eq_span, b.eq_span), "=");
+    EXPECT_EQ(compact(variant_tail(src, b)), "=4");
     EXPECT_EQ(src.slice(b.span.first, b.span.last), "B(u8, &'static str) = 4");
     EXPECT_EQ(src.slice(b.fields.fields[1].span.first, b.fields.fields[1].span.last), "&'static str");
 
     const Variant& c = input->variants[2];
     EXPECT_EQ(c.fields.kind, FieldsKind::Unit);
-    EXPECT_TRUE(c.discriminant.empty());
+    EXPECT_TRUE(variant_tail(src, c).empty());
+    EXPECT_EQ(src.slice(c.span.first, c.span.last), "C");
 }
 
 struct AttrCase {
@@ -215,9 +216,11 @@ TEST(ParseGenerics, ParametersAndSpans) {
     EXPECT_EQ(to_text(g.params[0].name), "'a");
     EXPECT_EQ(g.params[1].kind, GenericParamKind::Type);
     EXPECT_EQ(to_text(g.params[1].bounds), "Clone + 'a");
-    EXPECT_EQ(to_text(g.params[1].default_value), "u8");
     EXPECT_EQ(g.params[2].kind, GenericParamKind::Const);
-    EXPECT_EQ(to_text(g.params[2].default_value), "3");
+    // The defaults are stepped over: the parameters' spans reach through them, and the
+    // declarations leave them out.
+    EXPECT_EQ(src.slice(g.params[2].span.first, g.params[2].span.last), "const N: usize = 3");
+    EXPECT_EQ(to_text(g.params[1].declaration), testkit::canon("T: Clone + 'a"));
     EXPECT_EQ(to_text(g.params[2].declaration), testkit::canon("const N: usize"));
     EXPECT_EQ(src.slice(g.params[1].span.first, g.params[1].span.last), "T: Clone + 'a = u8");
     EXPECT_TRUE(g.has_type_params());
@@ -615,7 +618,8 @@ TEST(ParseDeep, DeepGenericsAndWhereClauses) {
     Source src("struct S<T: Tr<" + ty + "> = " + ty + "> where " + ty + ": Tr<" + ty + "> { a: T }");
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok()) << input.error().message;
-    EXPECT_EQ(to_text(input->generics.params[0].default_value), testkit::canon(ty));
+    const auto& param = input->generics.params[0];
+    EXPECT_EQ(src.slice(param.span.first, param.span.last), "T: Tr<" + ty + "> = " + ty);
     EXPECT_EQ(input->generics.where_clause->predicates.size(), 1u);
 }
 

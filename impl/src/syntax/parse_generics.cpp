@@ -65,11 +65,9 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         return false;
     }
     start.stream_into(p.cursor(), param.declaration);
-    if (param.kind != GenericParamKind::Lifetime && p.take_punct('=')) {
-        Cursor value = p.cursor();
-        if (!(is_const ? parse_const_default(p, err) : parse_type_to_skip(p, err))) return false;
-        value.stream_into(p.cursor(), param.default_value);
-    }
+    if (param.kind != GenericParamKind::Lifetime && p.take_punct('=') &&
+        !(is_const ? parse_const_default(p, err) : parse_type_to_skip(p, err)))
+        return false;
     param.span = NodeSpan{first, p.prev_span()};
     return true;
 }

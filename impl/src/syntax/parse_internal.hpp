@@ -88,7 +88,8 @@ bool parse_const_value(Parser& p, SyntaxError& err);
 
 // The item parsers in the same style, filling the node in place (more in parse.hpp).
 bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
-bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err);
+// A visibility, stepped over; none is fine.
+bool skip_visibility(Parser& p, SyntaxError& err);
 // A type without a trailing `+` list, stepped over.
 bool skip_type_no_bounds(Parser& p, SyntaxError& err);
 

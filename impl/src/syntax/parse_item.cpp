@@ -59,7 +59,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
 
 // Enum discriminants are expressions up to the next `,`; the commas of a turbofish or of
 // a qualified path (`<T as Tr<A, B>>::X`) belong to it.
-bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
+bool skip_discriminant(Parser& p, SyntaxError& err) {
     Cursor start = p.cursor();
     bool operand_may_start = true;
     while (!p.is_empty() && !p.peek_punct(',')) {
@@ -77,8 +77,7 @@ bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
         // After an operator an operand may start; not inside one such as `<<`.
         operand_may_start = t->is_punct() && t->ch != '\'' && t->spacing == Spacing::Alone;
     }
-    start.stream_into(p.cursor(), out);
-    if (out.empty()) return fail_expected(err, p, "expression");
+    if (p.cursor().same_position(start)) return fail_expected(err, p, "expression");
     return true;
 }
 
@@ -89,7 +88,7 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         fields.fields.emplace_back();
         Field& field = fields.fields.back();
         Span first = next_span(in);
-        if (!outer_attributes_into(in, field.attrs, err) || !visibility_into(in, field.vis, err)) return false;
+        if (!outer_attributes_into(in, field.attrs, err) || !skip_visibility(in, err)) return false;
         if (kind == FieldsKind::Named) {
             if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
             if (!in.take_punct(':')) return fail_expected(err, in, "`:`");
@@ -105,8 +104,7 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     Span first = next_span(in);
     if (!outer_attributes_into(in, variant.attrs, err)) return false;
     // The grammar lets a visibility stand here (the compiler rejects it later).
-    TokenStream vis;
-    if (!visibility_into(in, vis, err)) return false;
+    if (!skip_visibility(in, err)) return false;
     if (!detail::take_ordinary_ident(in, variant.ident, err)) return false;
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
@@ -114,10 +112,7 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     } else if (in.take_group(Delimiter::Parenthesis, &body)) {
         if (!parse_fields(body, variant.fields, FieldsKind::Unnamed, err)) return false;
     }
-    if (const TokenTree* eq = in.take_punct('=')) {
-        variant.eq_span = eq->span;
-        if (!parse_discriminant(in, variant.discriminant, err)) return false;
-    }
+    if (in.take_punct('=') && !skip_discriminant(in, err)) return false;
     variant.span = NodeSpan{first, in.prev_span()};
     return true;
 }
@@ -181,9 +176,8 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
     return true;
 }
 
-bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
+bool skip_visibility(Parser& p, SyntaxError& err) {
     static const char* const RESTRICTIONS[] = {"crate", "self", "super"};
-    Cursor start = p.cursor();
     if (!p.take_keyword("pub")) return true;
     // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`; any other parenthesis
     // after `pub` is not part of it (`struct S(pub (A, B));`).
@@ -198,20 +192,19 @@ bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
             p.advance_to(fork);
         }
     }
-    start.stream_into(p.cursor(), vis);
     return true;
 }
 
 bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
     Span first = next_span(p);
-    if (!outer_attributes_into(p, input.attrs, err) || !visibility_into(p, input.vis, err)) return false;
+    if (!outer_attributes_into(p, input.attrs, err) || !skip_visibility(p, err)) return false;
     // In the order of DataKind; `union` is a keyword only before a name.
     static const char* const KEYWORDS[] = {"struct", "enum", "union"};
     int keyword = detail::word_index(p.peek_ident(), KEYWORDS, 3);
     if (keyword < 0 || (keyword == 2 && !p.peek_ident(1)))
         return fail_expected(err, p, "one of: `struct`, `enum`, `union`");
     input.kind = static_cast<DataKind>(keyword);
-    input.keyword = *p.take_ident();
+    p.take_ident();
     if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
     if (!generics_into(p, input.generics, err)) return false;
     if (!parse_body(p, input, err)) return false;

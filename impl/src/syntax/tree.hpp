@@ -153,14 +153,13 @@ struct GenericParam {
     ~GenericParam();
 
     GenericParamKind kind = GenericParamKind::Type;
-    TokenTree ident;            // `a` of `'a`, `T`, `N`
-    TokenStream declaration;    // attributes, name, bounds / const type; default left out
-    TokenStream name;           // `'a`, `T`, `N`
-    TokenStream default_value;  // after `=`; empty when none
+    TokenTree ident;          // `a` of `'a`, `T`, `N`
+    TokenStream declaration;  // attributes, name, bounds / const type; default left out
+    TokenStream name;         // `'a`, `T`, `N`
     Vec<Attribute> attrs;
     TokenStream bounds;    // after `:` (lifetime and type parameters); empty when none
     Opt<TokenTree> comma;  // the `,` written after the parameter
-    NodeSpan span;         // attributes through the default
+    NodeSpan span;         // attributes through the default, which is stepped over
 };
 
 struct WherePredicate {
@@ -205,10 +204,9 @@ struct Field {
     ~Field();
 
     Vec<Attribute> attrs;
-    TokenStream vis;
     Opt<TokenTree> ident;
     Type ty;
-    NodeSpan span;  // attributes, visibility, name and type
+    NodeSpan span;  // attributes, visibility (stepped over), name and type
 };
 
 enum class FieldsKind { Named, Unnamed, Unit };
@@ -231,9 +229,7 @@ struct Variant {
     Vec<Attribute> attrs;
     TokenTree ident;
     Fields fields;
-    TokenStream discriminant;  // tokens after `=`; empty when none
-    NodeSpan span;             // attributes through the discriminant
-    Span eq_span = CALL_SITE;  // the `=` before the discriminant
+    NodeSpan span;  // attributes through the discriminant, which is stepped over
 };
 
 enum class DataKind { Struct, Enum, Union };
@@ -248,9 +244,7 @@ struct DeriveInput {
     ~DeriveInput();
 
     Vec<Attribute> attrs;
-    TokenStream vis;
-    TokenTree keyword;  // `struct`, `enum` or `union`
-    TokenTree ident;
+    TokenTree ident;  // after the visibility and keyword, which are stepped over
     Generics generics;
     DataKind kind = DataKind::Struct;
     Fields fields;          // struct and union
