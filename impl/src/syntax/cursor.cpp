@@ -176,7 +176,6 @@ SyntaxError expected_error(const Cursor& at, const char* what) {
     return error_at(at.span(), faultline::move(message));
 }
 
-SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
 SyntaxError Parser::error(const char* message) const { return error_at(span(), message); }
 
 Cursor Parser::skipped(int n) const {

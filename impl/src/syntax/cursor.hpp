@@ -134,7 +134,8 @@ class Parser {
     Span span() const { return cursor_.span(); }
     // Span of the last token taken (the whole group for a group); the call site before any.
     Span prev_span() const { return prev_; }
-    SyntaxError error(Str message) const;
+    // Inline: only tests build messages at run time, and an unused inline costs nothing.
+    SyntaxError error(Str message) const { return error_at(span(), faultline::move(message)); }
     SyntaxError error(const char* message) const;
     Lookahead lookahead() const { return Lookahead(cursor_); }
     Parser fork() const { return *this; }
