@@ -129,6 +129,31 @@ const AttrCase ATTR_CASES[] = {
     {"#[path = 1 + 2]", MetaKind::NameValue, "path", "1 + 2"},
 };
 
+// The attribute's run of the top-level tokens, by its span: `#` and the bracket group.
+TokenStream attribute_trees(const Source& src, const Attribute& a) {
+    TokenStream run;
+    for (const TokenTree& t : src.lexed.tokens.trees) {
+        if (run.empty() && t.span != a.span.first) continue;
+        run.push(t);
+        if (t.is_group() && t.span == a.span.last) break;
+    }
+    return run;
+}
+
+// A name-value attribute's value, which the parser steps over: the tokens after the `=`
+// at its `eq_span`, inside the bracket group.
+TokenStream attribute_value(const Source& src, const Attribute& a) {
+    TokenStream run = attribute_trees(src, a);
+    TokenStream value;
+    if (run.empty() || !run.trees[run.size() - 1].is_group()) return testkit::tokens("<no group>");
+    bool after_eq = false;
+    for (const TokenTree& t : run.trees[run.size() - 1].stream().trees) {
+        if (after_eq) value.push(t);
+        if (t.is_punct() && t.ch == '=' && t.span == a.eq_span) after_eq = true;
+    }
+    return after_eq ? value : testkit::tokens("<no `=`>");
+}
+
 TEST(ParseAttributes, PathAndArgumentForm) {
     for (const AttrCase& c : ATTR_CASES) {
         Source src(std::string(c.source) + "\nstruct S;");
@@ -144,10 +169,10 @@ TEST(ParseAttributes, PathAndArgumentForm) {
             EXPECT_EQ(to_text(a.list), c.args) << c.source;
         }
         if (c.meta == MetaKind::NameValue) {
-            EXPECT_EQ(to_text(a.value), c.args) << c.source;
+            EXPECT_EQ(to_text(attribute_value(src, a)), c.args) << c.source;
             EXPECT_EQ(src.slice(a.eq_span, a.eq_span), c.source[0] == '/' ? "/// x" : "=") << c.source;
         }
-        EXPECT_EQ(a.tokens.size(), 2u) << c.source;
+        EXPECT_EQ(attribute_trees(src, a).size(), 2u) << c.source;
         EXPECT_EQ(src.slice(a.span.first, a.span.last), c.source) << c.source;
     }
 }

@@ -295,10 +295,4 @@ const TokenTree* Parser::take_token_tree() {
     return t;
 }
 
-TokenStream Parser::take_rest() {
-    TokenStream out;
-    while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
-    return out;
-}
-
 }  // namespace faultline

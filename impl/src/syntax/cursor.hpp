@@ -162,8 +162,12 @@ class Parser {
     const TokenTree* take_group(Delimiter delim, Parser* inside = nullptr);
     const TokenTree* take_any_group(Parser* inside = nullptr);
     const TokenTree* take_token_tree();
-    // The tokens from here to the end, taken.
-    TokenStream take_rest();
+    // The tokens from here to the end, taken. Inline: only tests take them so.
+    TokenStream take_rest() {
+        TokenStream out;
+        while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
+        return out;
+    }
 
    private:
     // Cursor after skipping n token trees; nearly every peek is at the next one.

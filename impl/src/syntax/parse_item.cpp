@@ -14,12 +14,10 @@ using detail::next_span;
 namespace {
 
 bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
-    Cursor start = p.cursor();
     Span first = next_span(p);
     p.take_punct('#');
     Parser in(Cursor{});
     if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, "`[`");
-    start.stream_into(p.cursor(), attr.tokens);
     attr.span = NodeSpan{first, p.prev_span()};
 
     // Attribute paths are plain module paths, and any word may be a segment
@@ -43,9 +41,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     if (const TokenTree* eq = in.take_punct('=')) {
         attr.meta = MetaKind::NameValue;
         attr.eq_span = eq->span;
-        if (in.is_empty()) return fail_expected(err, in, "expression");
-        attr.value = in.take_rest();
-        return true;
+        return !in.is_empty() || fail_expected(err, in, "expression");
     }
     const TokenTree* list = in.take_group(Delimiter::Parenthesis);
     if (!list) list = in.take_group(Delimiter::Bracket);

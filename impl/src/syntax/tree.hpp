@@ -38,16 +38,14 @@ struct Attribute {
     Attribute& operator=(Attribute&&);
     ~Attribute();
 
-    NodeSpan span;       // from `#` to the closing `]`
-    TokenStream tokens;  // the whole attribute, `#` and bracket group
+    NodeSpan span;  // from `#` to the closing `]`
     // Path: its identifiers in order. `leading_colon` for `::a::b`.
     bool leading_colon = false;
     Vec<TokenTree> path;
     NodeSpan path_span;
     MetaKind meta = MetaKind::Path;
     TokenTree list;            // MetaKind::List: the delimited group after the path
-    Span eq_span = CALL_SITE;  // MetaKind::NameValue: the `=` sign
-    TokenStream value;         // MetaKind::NameValue: the tokens after `=`
+    Span eq_span = CALL_SITE;  // MetaKind::NameValue: the `=` sign; the value after it is stepped over
 
     // The path is exactly this single identifier: no `::`, one segment.
     bool is(const char* name) const {
