@@ -240,7 +240,6 @@ TEST(ParseGenerics, ParametersAndSpans) {
     EXPECT_EQ(g.params[0].ident.text, "a");
     EXPECT_EQ(to_text(g.params[0].name), "'a");
     EXPECT_EQ(g.params[1].kind, GenericParamKind::Type);
-    EXPECT_EQ(to_text(g.params[1].bounds), "Clone + 'a");
     EXPECT_EQ(g.params[2].kind, GenericParamKind::Const);
     // The defaults are stepped over: the parameters' spans reach through them, and the
     // declarations leave them out.

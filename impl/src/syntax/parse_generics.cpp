@@ -26,15 +26,12 @@ bool parse_type_bounds(Parser& p, SyntaxError& err) {
 
 bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::parse_type_node(p, nullptr, true, 0, err); }
 
-// `: bounds` after a lifetime or type parameter's name, kept as written.
-bool parse_param_bounds(Parser& p, GenericParam& param, bool lifetime, SyntaxError& err) {
+// `: bounds` after a lifetime or type parameter's name, stepped over: the declaration
+// keeps them.
+bool skip_param_bounds(Parser& p, bool lifetime, SyntaxError& err) {
     if (!p.take_punct(':')) return true;
-    Cursor bounds = p.cursor();
-    if (lifetime)
-        detail::parse_lifetime_bounds(p);
-    else if (!parse_type_bounds(p, err))
-        return false;
-    bounds.stream_into(p.cursor(), param.bounds);
+    if (!lifetime) return parse_type_bounds(p, err);
+    detail::parse_lifetime_bounds(p);
     return true;
 }
 
@@ -61,7 +58,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     if (is_const) {
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_to_skip(p, err)) return false;
-    } else if (!parse_param_bounds(p, param, param.kind == GenericParamKind::Lifetime, err)) {
+    } else if (!skip_param_bounds(p, param.kind == GenericParamKind::Lifetime, err)) {
         return false;
     }
     start.stream_into(p.cursor(), param.declaration);

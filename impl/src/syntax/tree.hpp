@@ -155,7 +155,6 @@ struct GenericParam {
     TokenStream declaration;  // attributes, name, bounds / const type; default left out
     TokenStream name;         // `'a`, `T`, `N`
     Vec<Attribute> attrs;
-    TokenStream bounds;    // after `:` (lifetime and type parameters); empty when none
     Opt<TokenTree> comma;  // the `,` written after the parameter
     NodeSpan span;         // attributes through the default, which is stepped over
 };
