@@ -88,7 +88,8 @@ class Cursor {
         return eof() || !ptr_->tree->is_group() || ptr_->tree->delim != Delimiter::None ? *this : through_none();
     }
     Cursor through_none() const;
-    Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
+    // Always inline: the readers' hottest step, and no more code than a call to it.
+    FAULTLINE_INLINE Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
     const BufferEntry* ptr_ = nullptr;
     const BufferEntry* scope_ = nullptr;
 };
