@@ -162,11 +162,9 @@ bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError
 }
 
 // A node read so far as a path that turns out to be another kind (`m!()`, `Tr + Send`).
+// The segments read stay: a path is read only from a node of kind Path.
 void become(Type* ty, TypeKind kind) {
-    if (!ty) return;
-    ty->kind = kind;
-    ty->path.leading_colon = false;
-    ty->path.segments.clear();
+    if (ty) ty->kind = kind;
 }
 
 FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {

@@ -120,7 +120,9 @@ struct Type {
     TokenSlice tokens;  // the whole type as written
     NodeSpan span;
     // Path: `qself` for a qualified path (`<X as Tr>::Y`, `<X>::Y`), whose `path` holds
-    // the segments after `as` and those after `>::` in one list (`Tr`, `Y`).
+    // the segments after `as` and those after `>::` in one list (`Tr`, `Y`). Read only in a
+    // node of kind Path: one read as a path that turned out a macro or a trait object
+    // (`m!()`, `Tr + Send`) keeps what was read of it.
     bool qself = false;
     Path path;
     // Reference: `lifetime` is the name without `'`, empty when none is written.
