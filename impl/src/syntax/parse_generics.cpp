@@ -106,7 +106,6 @@ bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
 }
 
 bool where_clause_into(Parser& p, Opt<WhereClause>& out, SyntaxError& err) {
-    out.reset();
     const TokenTree* where = p.take_keyword("where");
     if (!where) return true;
     WhereClause& clause = out.emplace();

@@ -86,7 +86,9 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         Span first = next_span(in);
         if (!outer_attributes_into(in, field.attrs, err) || !skip_visibility(in, err)) return false;
         if (kind == FieldsKind::Named) {
-            if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
+            const TokenTree* ident = in.peek_ident();
+            if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, in, "identifier");
+            field.ident = *in.take_ident();
             if (!in.take_punct(':')) return fail_expected(err, in, "`:`");
         }
         if (!detail::parse_type_node(in, &field.ty, true, 0, err)) return false;

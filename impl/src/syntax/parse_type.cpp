@@ -484,10 +484,6 @@ bool parse_const_value(Parser& p, SyntaxError& err) {
 
 }  // namespace detail
 
-bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
-    return detail::parse_type_node(p, &ty, allow_plus, 0, err);
-}
-
 bool skip_expr_path(Parser& p, SyntaxError& err) { return detail::parse_qualified_path(p, nullptr, true, 0, err); }
 
 bool skip_turbofish(Parser& p, SyntaxError& err) {
