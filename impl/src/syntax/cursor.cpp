@@ -125,7 +125,12 @@ TokenSlice Cursor::slice_until(const Cursor& end) const {
     return TokenSlice(stream_until(end));
 }
 
-void Cursor::slice_into(const Cursor& end, TokenSlice& out) const { out = slice_until(end); }
+void Cursor::slice_into(const Cursor& end, TokenSlice& out) const {
+    // Built in place: a move assignment would be one more function to compile. A fault
+    // while it is made jumps out past every destructor, so `out` is never destroyed twice.
+    out.~TokenSlice();
+    new (&out) TokenSlice(slice_until(end));
+}
 
 TokenStream Cursor::stream_until(const Cursor& end) const {
     TokenStream out;
