@@ -249,9 +249,9 @@ TEST(ParseGenerics, ParametersAndSpans) {
     EXPECT_EQ(src.slice(g.params[1].span.first, g.params[1].span.last), "T: Clone + 'a = u8");
     EXPECT_TRUE(g.has_type_params());
 
-    ASSERT_TRUE(g.where_clause);
-    EXPECT_EQ(g.where_clause->predicates.size(), 1u);
-    EXPECT_TRUE(g.where_clause->trailing_comma);
+    ASSERT_TRUE(g.where_clause.present);
+    EXPECT_EQ(g.where_clause.predicates.size(), 1u);
+    EXPECT_TRUE(g.where_clause.trailing_comma);
 
     // Generated impl headers keep the input's spans.
     TokenStream impl = impl_generics(g);
@@ -291,9 +291,10 @@ TEST(ParseGenerics, StandaloneParseStopsAfterTheList) {
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(g->params.size(), 1u);
     EXPECT_TRUE(p.peek_keyword("rest"));
-    Result<Opt<WhereClause>> none = parse_where_clause(p);
+    Result<WhereClause> none = parse_where_clause(p);
     ASSERT_TRUE(none.ok());
-    EXPECT_FALSE(*none);
+    EXPECT_FALSE(none->present);
+    EXPECT_TRUE(none->predicates.empty());
 }
 
 // A where clause appended to by the bound inference prints its separators as they were.
@@ -301,7 +302,7 @@ TEST(ParseGenerics, WhereClauseSeparators) {
     Source src("struct S<T> where T: A, T: B, {}");
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok());
-    WhereClause clause = *input->generics.where_clause;
+    WhereClause clause = input->generics.where_clause;
     TokenBuffer buffer(testkit::tokens("T: C"));
     Parser p(buffer.begin());
     Result<WherePredicate> extra = parse_where_predicate(p);
@@ -644,7 +645,7 @@ TEST(ParseDeep, DeepGenericsAndWhereClauses) {
     ASSERT_TRUE(input.ok()) << input.error().message;
     const auto& param = input->generics.params[0];
     EXPECT_EQ(src.slice(param.span.first, param.span.last), "T: Tr<" + ty + "> = " + ty);
-    EXPECT_EQ(input->generics.where_clause->predicates.size(), 1u);
+    EXPECT_EQ(input->generics.where_clause.predicates.size(), 1u);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ inline Result<DeriveInput> parse_derive_input(Parser& p) {
 bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
 // `where ...` up to (not including) a brace group or `;` at top level, or the end; with
 // no `where`, `clause` is left as it was (the callers pass it empty).
-bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
+bool where_clause_into(Parser& p, WhereClause& clause, SyntaxError& err);
 // One where predicate, as `augment_where_clause` needs: `T: A + B`, `'a: 'b`, `for<'a> T: F<'a>`.
 bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err);
 // A type, with `+` bounds where the grammar allows them (`dyn A + B`), or without a
@@ -51,8 +51,8 @@ inline Result<Generics> parse_generics(Parser& p) {
     if (!generics_into(p, generics, err)) return err;
     return generics;
 }
-inline Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
-    Opt<WhereClause> clause;
+inline Result<WhereClause> parse_where_clause(Parser& p) {
+    WhereClause clause;
     SyntaxError err;
     if (!where_clause_into(p, clause, err)) return err;
     return clause;
@@ -114,7 +114,7 @@ TokenTree new_integer_literal(std::uint64_t value, Span span);
 TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N: usize>` or nothing
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
-TokenStream where_clause_tokens(const Opt<WhereClause>& clause);
+TokenStream where_clause_tokens(const WhereClause& clause);
 
 inline Result<Str> string_value(const TokenTree& literal) {
     Str value;

@@ -105,10 +105,10 @@ bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
     }
 }
 
-bool where_clause_into(Parser& p, Opt<WhereClause>& out, SyntaxError& err) {
+bool where_clause_into(Parser& p, WhereClause& clause, SyntaxError& err) {
     const TokenTree* where = p.take_keyword("where");
     if (!where) return true;
-    WhereClause& clause = out.emplace();
+    clause.present = true;
     clause.where_token = *where;
     while (!p.is_empty() && !p.peek_group(Delimiter::Brace) && !p.peek_punct(';')) {
         clause.predicates.emplace_back();

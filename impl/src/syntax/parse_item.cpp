@@ -130,11 +130,11 @@ FL_NOINLINE bool fail_expected_body(SyntaxError& err, const Parser& p, const Der
                                     bool tail) {
     Lookahead l = p.lookahead();
     const auto& where = input.generics.where_clause;
-    if (!tail && !input.generics.lt_token && !where) l.peek(false, "`<`");
-    if (!where) l.peek(false, "`where`");
-    if (where && !where->predicates.empty() && !where->trailing_comma) l.peek(false, "`,`");
+    if (!tail && !input.generics.lt_token && !where.present) l.peek(false, "`<`");
+    if (!where.present) l.peek(false, "`where`");
+    if (!where.predicates.empty() && !where.trailing_comma) l.peek(false, "`,`");
     if (!tail) l.peek(false, "`{`");
-    if (tuple_allowed && !where) l.peek(false, "`(`");
+    if (tuple_allowed && !where.present) l.peek(false, "`(`");
     if (input.kind == DataKind::Struct) l.peek(false, "`;`");
     err = l.error();
     return false;
@@ -151,7 +151,7 @@ bool parse_body(Parser& p, DeriveInput& input, SyntaxError& err) {
     }
     bool is_struct = input.kind == DataKind::Struct;
     if (is_struct && p.take_punct(';')) return true;
-    if (!is_struct || input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
+    if (!is_struct || input.generics.where_clause.present || !p.take_group(Delimiter::Parenthesis, &body))
         return fail_expected_body(err, p, input, is_struct, false);
     if (!parse_fields(body, input.fields, FieldsKind::Unnamed, err)) return false;
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;

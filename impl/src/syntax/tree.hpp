@@ -171,7 +171,10 @@ struct WherePredicate {
 // call-site `,` when it has none), after the last one its comma only if `trailing_comma`.
 struct WhereClause {
     using relocatable = void;  // syntax/core.hpp
-    TokenTree where_token;     // the `where` keyword
+    // Whether the input writes `where` (perhaps with no predicates after it). A flag, not an
+    // Opt: that would be two more functions for a clean build to compile.
+    bool present = false;
+    TokenTree where_token;  // the `where` keyword
     Vec<WherePredicate> predicates;
     bool trailing_comma = false;
 };
@@ -179,7 +182,7 @@ struct WhereClause {
 struct Generics {
     using relocatable = void;  // syntax/core.hpp
     Vec<GenericParam> params;
-    Opt<WhereClause> where_clause;
+    WhereClause where_clause;
     // The angle brackets as written; absent when the input has no `<...>`.
     Opt<TokenTree> lt_token;
     Opt<TokenTree> gt_token;
