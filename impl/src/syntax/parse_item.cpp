@@ -175,21 +175,23 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
 }
 
 bool skip_visibility(Parser& p, SyntaxError& err) {
-    static const char* const RESTRICTIONS[] = {"crate", "self", "super"};
+    static const char* const RESTRICTIONS[] = {"crate", "self", "super", "in"};
     if (!p.take_keyword("pub")) return true;
     // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`; any other parenthesis
     // after `pub` is not part of it (`struct S(pub (A, B));`).
     Parser fork = p;
     Parser in(Cursor{});
-    if (fork.take_group(Delimiter::Parenthesis, &in)) {
-        if (in.take_keyword("in")) {
-            if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
-            if (!in.is_empty()) return fail_expected(err, in, "`)`");
-            p.advance_to(fork);
-        } else if (detail::word_index(in.peek_ident(), RESTRICTIONS, 3) >= 0 && in.take_ident() && in.is_empty()) {
-            p.advance_to(fork);
-        }
+    if (!fork.take_group(Delimiter::Parenthesis, &in)) return true;
+    int word = detail::word_index(in.peek_ident(), RESTRICTIONS, 4);
+    if (word < 0) return true;
+    in.take_ident();
+    if (word == 3) {
+        if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
+        if (!in.is_empty()) return fail_expected(err, in, "`)`");
+    } else if (!in.is_empty()) {
+        return true;
     }
+    p.advance_to(fork);
     return true;
 }
 
