@@ -2,8 +2,6 @@
 // nesting depth, and small helpers for errors and spans.
 #pragma once
 
-#include <initializer_list>
-
 #include "syntax/core.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
@@ -48,10 +46,9 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
 }
 // `expected_error` at the next token, or `p.error(message)`, into `err`, out of line: the
 // parser reports errors at dozens of places, and each inlined error is code to compile.
-// `what` is one literal ("`,` or `>`"), which costs each place less than a list.
+// `what` is one literal that lists the alternatives ("`,` or `>`"): cheaper at each place
+// than a list joined at run time.
 bool fail_expected(SyntaxError& err, const Parser& p, const char* what);
-// The same from a list of alternatives, joined as a lookahead joins them.
-bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
 bool fail_at(SyntaxError& err, const Parser& p, const char* message);
 // Which of `words` the token is (a non-raw identifier with that text), or -1: one call
 // in place of a test per keyword.
