@@ -24,8 +24,6 @@ bool parse_type_bounds(Parser& p, SyntaxError& err) {
     return detail::parse_bounds(p, true, 0, seen, err);
 }
 
-bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::parse_type_node(p, nullptr, true, 0, err); }
-
 // `: bounds` after a lifetime or type parameter's name, stepped over: the declaration
 // keeps them.
 bool skip_param_bounds(Parser& p, bool lifetime, SyntaxError& err) {
@@ -57,13 +55,13 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     bool is_const = param.kind == GenericParamKind::Const;
     if (is_const) {
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
-        if (!parse_type_to_skip(p, err)) return false;
+        if (!detail::parse_type_node(p, nullptr, true, 0, err)) return false;
     } else if (!skip_param_bounds(p, param.kind == GenericParamKind::Lifetime, err)) {
         return false;
     }
     start.stream_into(p.cursor(), param.declaration);
     if (param.kind != GenericParamKind::Lifetime && p.take_punct('=') &&
-        !(is_const ? parse_const_default(p, err) : parse_type_to_skip(p, err)))
+        !(is_const ? parse_const_default(p, err) : detail::parse_type_node(p, nullptr, true, 0, err)))
         return false;
     param.span = NodeSpan{first, p.prev_span()};
     return true;
@@ -78,7 +76,7 @@ bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err
         detail::parse_lifetime_bounds(p);
     } else {
         if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
-        if (!parse_type_to_skip(p, err)) return false;
+        if (!detail::parse_type_node(p, nullptr, true, 0, err)) return false;
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_bounds(p, err)) return false;
     }

@@ -85,6 +85,8 @@ bool parse_const_value(Parser& p, SyntaxError& err);
 
 // The item parsers in the same style, filling the node in place (more in parse.hpp).
 bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
+// The same where nothing reads them (a fn pointer's parameters, a binder's lifetimes).
+bool skip_outer_attributes(Parser& p, SyntaxError& err);
 // A visibility, stepped over; none is fine.
 bool skip_visibility(Parser& p, SyntaxError& err);
 // A type without a trailing `+` list, stepped over.

@@ -174,6 +174,11 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
     return true;
 }
 
+bool skip_outer_attributes(Parser& p, SyntaxError& err) {
+    Vec<Attribute> attrs;
+    return outer_attributes_into(p, attrs, err);
+}
+
 bool skip_visibility(Parser& p, SyntaxError& err) {
     static const char* const RESTRICTIONS[] = {"crate", "self", "super", "in"};
     if (!p.take_keyword("pub")) return true;

@@ -256,8 +256,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError
     if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
         // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
-        Vec<Attribute> attrs;
-        if (!outer_attributes_into(in, attrs, err)) return false;
+        if (!skip_outer_attributes(in, err)) return false;
         const TokenTree* name = in.peek_ident();
         if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
             in.take_ident();
@@ -454,8 +453,7 @@ bool parse_binder(Parser& p, SyntaxError& err) {
     if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     for (;;) {
         if (p.take_punct('>')) return true;
-        Vec<Attribute> attrs;
-        if (!outer_attributes_into(p, attrs, err)) return false;
+        if (!skip_outer_attributes(p, err)) return false;
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {
