@@ -161,12 +161,6 @@ bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError
     return parse_qualified_path(p, ty, false, depth, err);
 }
 
-// A node read so far as a path that turns out to be another kind (`m!()`, `Tr + Send`).
-// The segments read stay: a path is read only from a node of kind Path.
-void become(Type* ty, TypeKind kind) {
-    if (ty) ty->kind = kind;
-}
-
 FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_any_group(&in);
@@ -185,7 +179,8 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxEr
 // `Tr + Send`, `(Tr) + Send`: a trait object written without `dyn`, whose first bound was
 // read as a path type.
 FL_NOINLINE bool parse_bare_trait_object(Parser& p, Type* ty, int depth, SyntaxError& err) {
-    become(ty, TypeKind::TraitObject);
+    // Read so far as a path; the segments read stay, and only a Path node's are read.
+    if (ty) ty->kind = TypeKind::TraitObject;
     p.take_punct('+');
     int seen = 0;
     return parse_bounds(p, true, depth, seen, err);
@@ -304,7 +299,7 @@ FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
     const TokenTree* group = fork.peek_tree();
     if (!group || !group->is_group() || group->delim == Delimiter::None) return false;
     fork.take_any_group();
-    become(ty, TypeKind::Macro);
+    if (ty) ty->kind = TypeKind::Macro;  // read so far as a path, as above
     p.advance_to(fork);
     return true;
 }
