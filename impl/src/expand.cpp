@@ -69,7 +69,7 @@ TokenStream fallback(const DeriveInput& input, const SyntaxError& error) {
     TokenStream where = syntax::where_clause_tokens(input.generics.where_clause);
     TokenStream predicates;
     if (!where.empty()) {
-        const auto& clause = *input.generics.where_clause;
+        const auto& clause = input.generics.where_clause;
         for (std::size_t i = 0; i < clause.predicates.size(); ++i) {
             if (i) predicates.push(make_punct(','));
             predicates.append(clause.predicates[i].tokens);

@@ -27,7 +27,7 @@ bool scanned_named_args_into(Parser& input, FmtArguments& args, SyntaxError& err
     // expression is stepped over by the scanner.
     for (;;) {
         if (input.is_empty()) return true;
-        if (!input.take_punct(',')) return syntax::detail::fail_expected(err, input, {"`,`"});
+        if (!input.take_punct(',')) return syntax::detail::fail_expected(err, input, "`,`");
         if (input.is_empty()) return true;
         if (fmt_args_local::peek_named_argument_head(input, 0)) fmt_args_local::take_named_argument_head(input, args);
         if (!scan_expr_into(input, err)) return false;

@@ -61,15 +61,15 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
     // Printed as `where_clause_tokens` would print the user's clause with these predicates
     // appended, without copying the clause: the user's predicates keep their separators, and
     // a call-site comma stands wherever the user wrote none.
-    const Opt<syntax::WhereClause>& user = generics.where_clause;
+    const syntax::WhereClause& user = generics.where_clause;
     if (entries_.empty()) return syntax::where_clause_tokens(user);
     TokenStream out;
-    if (user && !user->predicates.empty()) {
+    if (!user.predicates.empty()) {
         out = syntax::where_clause_tokens(user);
         // The parser keeps a last predicate's comma exactly when it is a trailing one.
-        if (!user->trailing_comma) out.push(make_punct(','));
+        if (!user.trailing_comma) out.push(make_punct(','));
     } else {
-        out.push(user ? user->where_token : make_ident("where"));
+        out.push(user.present ? user.where_token : make_ident("where"));
     }
     for (std::size_t e = 0; e < entries_.size(); ++e) {
         const Entry& entry = entries_[e];

@@ -98,12 +98,52 @@ inline std::string describe(const Type& ty) {
     }
 }
 
-inline std::string describe(const Fields& fields) {
+// The parser steps over visibilities, item keywords and discriminants; the nodes keep
+// their extent, through the spans around them. These read them back from the source.
+inline std::size_t source_begin(const testkit::Source& src, Span span) { return src.lexed.ranges.at(span).begin; }
+inline std::size_t source_end(const testkit::Source& src, Span span) { return src.lexed.ranges.at(span).end; }
+
+// The source's tokens from offset `begin` to offset `end`.
+inline TokenStream source_tokens(const testkit::Source& src, std::size_t begin, std::size_t end) {
+    return end < begin ? testkit::tokens("<reversed>") : testkit::tokens(src.text.substr(begin, end - begin));
+}
+
+inline TokenStream tail_from(const TokenStream& stream, std::size_t from) {
+    TokenStream tail;
+    for (std::size_t i = from; i < stream.size(); ++i) tail.push(stream.trees[i]);
+    return tail;
+}
+
+// Where the tokens after a node's attributes start.
+inline std::size_t after_attrs(const testkit::Source& src, const Vec<Attribute>& attrs, Span first) {
+    return attrs.empty() ? source_begin(src, first) : source_end(src, attrs.back().span.last);
+}
+
+// A field's visibility as written: from the end of its attributes to its name or type.
+inline TokenStream field_vis(const testkit::Source& src, const Field& f) {
+    return source_tokens(src, after_attrs(src, f.attrs, f.span.first),
+                         source_begin(src, f.ident ? f.ident->span : f.ty.span.first));
+}
+
+// The item's visibility and keyword as written: from the end of its attributes to its name.
+inline TokenStream item_vis_and_keyword(const testkit::Source& src, const DeriveInput& input) {
+    return source_tokens(src, after_attrs(src, input.attrs, input.span.first), source_begin(src, input.ident.span));
+}
+
+// What follows a variant's name and fields through the end of its span: `=` and the
+// discriminant, or nothing.
+inline TokenStream variant_tail(const testkit::Source& src, const Variant& v) {
+    TokenStream rest = source_tokens(src, source_end(src, v.ident.span), source_end(src, v.span.last));
+    return tail_from(rest, v.fields.kind == FieldsKind::Unit ? 0 : 1);
+}
+
+inline std::string describe(const testkit::Source& src, const Fields& fields) {
     std::string out;
     for (std::size_t i = 0; i < fields.fields.size(); ++i) {
         const Field& f = fields.fields[i];
         if (i) out += ", ";
-        if (!f.vis.empty()) out += compact(f.vis) + " ";
+        TokenStream vis = field_vis(src, f);
+        if (!vis.empty()) out += compact(vis) + " ";
         if (f.ident) out += f.ident->ident_text() + ": ";
         out += describe(f.ty);
     }
@@ -118,22 +158,34 @@ inline std::string describe(const Fields& fields) {
     return "?";
 }
 
-// `pub struct S {a: A, pub b: B}`, `enum E {A, B(T), C {x: u8} = 3}`.
-inline std::string describe(const DeriveInput& input) {
-    static const char* const KINDS[] = {"struct", "enum", "union"};
+// `pub struct S {a: A, pub b: B}`, `enum E {A, B(T), C {x: u8} = 3}`. The visibility and
+// keyword of the item are the source's tokens between its attributes and its name.
+inline std::string describe(const testkit::Source& src, const DeriveInput& input) {
     std::string out;
     if (!input.attrs.empty()) out += "#" + std::to_string(input.attrs.size()) + " ";
-    if (!input.vis.empty()) out += compact(input.vis) + " ";
-    out += KINDS[static_cast<int>(input.kind)];
+    static const char* const KINDS[] = {"struct", "enum", "union"};
+    TokenStream words = item_vis_and_keyword(src, input);
+    if (words.empty()) return "<no keyword>";
+    TokenStream vis;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) vis.push(words.trees[i]);
+    if (!vis.empty()) out += compact(vis) + " ";
+    // The keyword as written, and the kind the parser made of it.
+    std::string keyword = compact(words.trees[words.size() - 1]);
+    out += keyword == KINDS[static_cast<int>(input.kind)] ? keyword : keyword + "<as another kind>";
     out += " " + input.ident.ident_text();
-    if (input.kind != DataKind::Enum) return out + describe(input.fields);
+    if (input.kind != DataKind::Enum) return out + describe(src, input.fields);
     out += " {";
     for (std::size_t i = 0; i < input.variants.size(); ++i) {
         const Variant& v = input.variants[i];
         if (i) out += ", ";
         if (!v.attrs.empty()) out += "#" + std::to_string(v.attrs.size()) + " ";
-        out += v.ident.ident_text() + describe(v.fields);
-        if (!v.discriminant.empty()) out += " = " + compact(v.discriminant);
+        out += v.ident.ident_text() + describe(src, v.fields);
+        TokenStream tail = variant_tail(src, v);
+        if (!tail.empty()) {
+            const TokenTree& eq = tail.trees[0];
+            out += eq.is_punct() && eq.ch == '=' ? " = " : " <no `=`> ";
+            out += compact(tail_from(tail, 1));
+        }
     }
     return out + "}";
 }

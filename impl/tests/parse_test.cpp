@@ -61,7 +61,7 @@ TEST_P(ParseDeriveInputs, Structure) {
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok()) << c.source << ": " << input.error().message << " at `"
                             << src.slice(input.error().start, input.error().end) << "`";
-    std::string got = describe(*input);
+    std::string got = describe(src, *input);
     // Field types print as canonical token text; compare in that form.
     EXPECT_EQ(got, c.structure) << c.source;
     EXPECT_EQ(src.slice(input->span.first, input->span.last), c.source);
@@ -79,7 +79,7 @@ TEST(ParseDeriveInput, FieldAndVariantNodes) {
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok()) << input.error().message;
     EXPECT_EQ(input->kind, DataKind::Enum);
-    EXPECT_EQ(input->keyword.text, "enum");
+    EXPECT_EQ(compact(item_vis_and_keyword(src, *input)), "enum");
     EXPECT_EQ(src.slice(input->ident.span, input->ident.span), "E");
     ASSERT_EQ(input->variants.size(), 3u);
 
@@ -88,7 +88,8 @@ TEST(ParseDeriveInput, FieldAndVariantNodes) {
     ASSERT_EQ(a.fields.fields.size(), 2u);
     const Field& fa = a.fields.fields[0];
     EXPECT_EQ(src.slice(fa.span.first, fa.span.last), "#[source] pub a: Vec<T>");
-    EXPECT_EQ(to_text(fa.vis), "pub");
+    EXPECT_EQ(compact(field_vis(src, fa)), "pub");
+    EXPECT_TRUE(field_vis(src, a.fields.fields[1]).empty());
     ASSERT_EQ(fa.attrs.size(), 1u);
     EXPECT_TRUE(fa.attrs[0].is("source"));
     EXPECT_EQ(src.slice(fa.ty.span.first, fa.ty.span.last), "Vec<T>");
@@ -98,14 +99,14 @@ TEST(ParseDeriveInput, FieldAndVariantNodes) {
     EXPECT_EQ(b.fields.kind, FieldsKind::Unnamed);
     EXPECT_EQ(b.fields.fields.size(), 2u);
     EXPECT_FALSE(b.fields.fields[0].ident);
-    EXPECT_EQ(to_text(b.discriminant), "4");
-    EXPECT_EQ(src.slice(b.eq_span, b.eq_span), "=");
+    EXPECT_EQ(compact(variant_tail(src, b)), "=4");
     EXPECT_EQ(src.slice(b.span.first, b.span.last), "B(u8, &'static str) = 4");
     EXPECT_EQ(src.slice(b.fields.fields[1].span.first, b.fields.fields[1].span.last), "&'static str");
 
     const Variant& c = input->variants[2];
     EXPECT_EQ(c.fields.kind, FieldsKind::Unit);
-    EXPECT_TRUE(c.discriminant.empty());
+    EXPECT_TRUE(variant_tail(src, c).empty());
+    EXPECT_EQ(src.slice(c.span.first, c.span.last), "C");
 }
 
 struct AttrCase {
@@ -128,6 +129,31 @@ const AttrCase ATTR_CASES[] = {
     {"#[path = 1 + 2]", MetaKind::NameValue, "path", "1 + 2"},
 };
 
+// The attribute's run of the top-level tokens, by its span: `#` and the bracket group.
+TokenStream attribute_trees(const Source& src, const Attribute& a) {
+    TokenStream run;
+    for (const TokenTree& t : src.lexed.tokens.trees) {
+        if (run.empty() && t.span != a.span.first) continue;
+        run.push(t);
+        if (t.is_group() && t.span == a.span.last) break;
+    }
+    return run;
+}
+
+// A name-value attribute's value, which the parser steps over: the tokens after the `=`
+// at its `eq_span`, inside the bracket group.
+TokenStream attribute_value(const Source& src, const Attribute& a) {
+    TokenStream run = attribute_trees(src, a);
+    TokenStream value;
+    if (run.empty() || !run.trees[run.size() - 1].is_group()) return testkit::tokens("<no group>");
+    bool after_eq = false;
+    for (const TokenTree& t : run.trees[run.size() - 1].stream().trees) {
+        if (after_eq) value.push(t);
+        if (t.is_punct() && t.ch == '=' && t.span == a.eq_span) after_eq = true;
+    }
+    return after_eq ? value : testkit::tokens("<no `=`>");
+}
+
 TEST(ParseAttributes, PathAndArgumentForm) {
     for (const AttrCase& c : ATTR_CASES) {
         Source src(std::string(c.source) + "\nstruct S;");
@@ -143,10 +169,10 @@ TEST(ParseAttributes, PathAndArgumentForm) {
             EXPECT_EQ(to_text(a.list), c.args) << c.source;
         }
         if (c.meta == MetaKind::NameValue) {
-            EXPECT_EQ(to_text(a.value), c.args) << c.source;
+            EXPECT_EQ(to_text(attribute_value(src, a)), c.args) << c.source;
             EXPECT_EQ(src.slice(a.eq_span, a.eq_span), c.source[0] == '/' ? "/// x" : "=") << c.source;
         }
-        EXPECT_EQ(a.tokens.size(), 2u) << c.source;
+        EXPECT_EQ(attribute_trees(src, a).size(), 2u) << c.source;
         EXPECT_EQ(src.slice(a.span.first, a.span.last), c.source) << c.source;
     }
 }
@@ -214,17 +240,18 @@ TEST(ParseGenerics, ParametersAndSpans) {
     EXPECT_EQ(g.params[0].ident.text, "a");
     EXPECT_EQ(to_text(g.params[0].name), "'a");
     EXPECT_EQ(g.params[1].kind, GenericParamKind::Type);
-    EXPECT_EQ(to_text(g.params[1].bounds), "Clone + 'a");
-    EXPECT_EQ(to_text(g.params[1].default_value), "u8");
     EXPECT_EQ(g.params[2].kind, GenericParamKind::Const);
-    EXPECT_EQ(to_text(g.params[2].default_value), "3");
+    // The defaults are stepped over: the parameters' spans reach through them, and the
+    // declarations leave them out.
+    EXPECT_EQ(src.slice(g.params[2].span.first, g.params[2].span.last), "const N: usize = 3");
+    EXPECT_EQ(to_text(g.params[1].declaration), testkit::canon("T: Clone + 'a"));
     EXPECT_EQ(to_text(g.params[2].declaration), testkit::canon("const N: usize"));
     EXPECT_EQ(src.slice(g.params[1].span.first, g.params[1].span.last), "T: Clone + 'a = u8");
     EXPECT_TRUE(g.has_type_params());
 
-    ASSERT_TRUE(g.where_clause);
-    EXPECT_EQ(g.where_clause->predicates.size(), 1u);
-    EXPECT_TRUE(g.where_clause->trailing_comma);
+    ASSERT_TRUE(g.where_clause.present);
+    EXPECT_EQ(g.where_clause.predicates.size(), 1u);
+    EXPECT_TRUE(g.where_clause.trailing_comma);
 
     // Generated impl headers keep the input's spans.
     TokenStream impl = impl_generics(g);
@@ -264,9 +291,10 @@ TEST(ParseGenerics, StandaloneParseStopsAfterTheList) {
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(g->params.size(), 1u);
     EXPECT_TRUE(p.peek_keyword("rest"));
-    Result<Opt<WhereClause>> none = parse_where_clause(p);
+    Result<WhereClause> none = parse_where_clause(p);
     ASSERT_TRUE(none.ok());
-    EXPECT_FALSE(*none);
+    EXPECT_FALSE(none->present);
+    EXPECT_TRUE(none->predicates.empty());
 }
 
 // A where clause appended to by the bound inference prints its separators as they were.
@@ -274,7 +302,7 @@ TEST(ParseGenerics, WhereClauseSeparators) {
     Source src("struct S<T> where T: A, T: B, {}");
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok());
-    WhereClause clause = *input->generics.where_clause;
+    WhereClause clause = input->generics.where_clause;
     TokenBuffer buffer(testkit::tokens("T: C"));
     Parser p(buffer.begin());
     Result<WherePredicate> extra = parse_where_predicate(p);
@@ -615,8 +643,9 @@ TEST(ParseDeep, DeepGenericsAndWhereClauses) {
     Source src("struct S<T: Tr<" + ty + "> = " + ty + "> where " + ty + ": Tr<" + ty + "> { a: T }");
     Result<DeriveInput> input = derive_input(src);
     ASSERT_TRUE(input.ok()) << input.error().message;
-    EXPECT_EQ(to_text(input->generics.params[0].default_value), testkit::canon(ty));
-    EXPECT_EQ(input->generics.where_clause->predicates.size(), 1u);
+    const auto& param = input->generics.params[0];
+    EXPECT_EQ(src.slice(param.span.first, param.span.last), "T: Tr<" + ty + "> = " + ty);
+    EXPECT_EQ(input->generics.where_clause.predicates.size(), 1u);
 }
 
 }  // namespace

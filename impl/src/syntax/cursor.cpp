@@ -125,7 +125,12 @@ TokenSlice Cursor::slice_until(const Cursor& end) const {
     return TokenSlice(stream_until(end));
 }
 
-void Cursor::slice_into(const Cursor& end, TokenSlice& out) const { out = slice_until(end); }
+void Cursor::slice_into(const Cursor& end, TokenSlice& out) const {
+    // Built in place: a move assignment would be one more function to compile. A fault
+    // while it is made jumps out past every destructor, so `out` is never destroyed twice.
+    out.~TokenSlice();
+    new (&out) TokenSlice(slice_until(end));
+}
 
 TokenStream Cursor::stream_until(const Cursor& end) const {
     TokenStream out;
@@ -176,7 +181,6 @@ SyntaxError expected_error(const Cursor& at, const char* what) {
     return error_at(at.span(), faultline::move(message));
 }
 
-SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
 SyntaxError Parser::error(const char* message) const { return error_at(span(), message); }
 
 Cursor Parser::skipped(int n) const {
@@ -294,12 +298,6 @@ const TokenTree* Parser::take_token_tree() {
     const TokenTree* t = cursor_.token_tree(rest);
     if (t) moved(rest, t->span);
     return t;
-}
-
-TokenStream Parser::take_rest() {
-    TokenStream out;
-    while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
-    return out;
 }
 
 }  // namespace faultline

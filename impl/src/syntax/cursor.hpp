@@ -88,7 +88,8 @@ class Cursor {
         return eof() || !ptr_->tree->is_group() || ptr_->tree->delim != Delimiter::None ? *this : through_none();
     }
     Cursor through_none() const;
-    Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
+    // Always inline: the readers' hottest step, and no more code than a call to it.
+    FAULTLINE_INLINE Cursor bump() const { return Cursor(ptr_ + 1, scope_); }
     const BufferEntry* ptr_ = nullptr;
     const BufferEntry* scope_ = nullptr;
 };
@@ -134,7 +135,8 @@ class Parser {
     Span span() const { return cursor_.span(); }
     // Span of the last token taken (the whole group for a group); the call site before any.
     Span prev_span() const { return prev_; }
-    SyntaxError error(Str message) const;
+    // Inline: only tests build messages at run time, and an unused inline costs nothing.
+    SyntaxError error(Str message) const { return error_at(span(), faultline::move(message)); }
     SyntaxError error(const char* message) const;
     Lookahead lookahead() const { return Lookahead(cursor_); }
     Parser fork() const { return *this; }
@@ -161,8 +163,12 @@ class Parser {
     const TokenTree* take_group(Delimiter delim, Parser* inside = nullptr);
     const TokenTree* take_any_group(Parser* inside = nullptr);
     const TokenTree* take_token_tree();
-    // The tokens from here to the end, taken.
-    TokenStream take_rest();
+    // The tokens from here to the end, taken. Inline: only tests take them so.
+    TokenStream take_rest() {
+        TokenStream out;
+        while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
+        return out;
+    }
 
    private:
     // Cursor after skipping n token trees; nearly every peek is at the next one.

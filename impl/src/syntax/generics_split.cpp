@@ -41,14 +41,14 @@ TokenStream impl_generics(const Generics& generics) { return angle_list(generics
 
 TokenStream type_generics(const Generics& generics) { return angle_list(generics, &GenericParam::name); }
 
-TokenStream where_clause_tokens(const Opt<WhereClause>& clause) {
+TokenStream where_clause_tokens(const WhereClause& clause) {
     TokenStream out;
-    if (!clause || clause->predicates.empty()) return out;
-    out.trees.push_back(clause->where_token);
-    const auto& predicates = clause->predicates;
+    if (clause.predicates.empty()) return out;
+    out.trees.push_back(clause.where_token);
+    const auto& predicates = clause.predicates;
     for (std::size_t i = 0; i < predicates.size(); ++i) {
         out.append(predicates[i].tokens);
-        if (i + 1 < predicates.size() || clause->trailing_comma) push_alone(out, predicates[i].comma, ',');
+        if (i + 1 < predicates.size() || clause.trailing_comma) push_alone(out, predicates[i].comma, ',');
     }
     return out;
 }

@@ -26,13 +26,20 @@ inline Result<DeriveInput> parse_derive_input(Parser& p) {
 //
 // `<...>` (nothing when absent) without the where clause.
 bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
-// `where ...` up to (not including) a brace group or `;` at top level, or the end.
-bool where_clause_into(Parser& p, Opt<WhereClause>& clause, SyntaxError& err);
+// `where ...` up to (not including) a brace group or `;` at top level, or the end; with
+// no `where`, `clause` is left as it was (the callers pass it empty).
+bool where_clause_into(Parser& p, WhereClause& clause, SyntaxError& err);
 // One where predicate, as `augment_where_clause` needs: `T: A + B`, `'a: 'b`, `for<'a> T: F<'a>`.
 bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err);
 // A type, with `+` bounds where the grammar allows them (`dyn A + B`), or without a
-// trailing `+` list (`x as u32 + 1` stops before `+`).
-bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err);
+// trailing `+` list (`x as u32 + 1` stops before `+`). Inline: the engine reads types only
+// as parts of the input, so only tests parse one alone.
+namespace detail {
+bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err);
+}  // namespace detail
+inline bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
+    return detail::parse_type_node(p, &ty, allow_plus, 0, err);
+}
 // A path in expression position: `a::b`, `::a`, `<T as Tr>::f`, `Vec::<u8>::new`.
 bool skip_expr_path(Parser& p, SyntaxError& err);
 // `::<...>`, the generic arguments of a method call.
@@ -44,8 +51,8 @@ inline Result<Generics> parse_generics(Parser& p) {
     if (!generics_into(p, generics, err)) return err;
     return generics;
 }
-inline Result<Opt<WhereClause>> parse_where_clause(Parser& p) {
-    Opt<WhereClause> clause;
+inline Result<WhereClause> parse_where_clause(Parser& p) {
+    WhereClause clause;
     SyntaxError err;
     if (!where_clause_into(p, clause, err)) return err;
     return clause;
@@ -107,7 +114,7 @@ TokenTree new_integer_literal(std::uint64_t value, Span span);
 TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N: usize>` or nothing
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
-TokenStream where_clause_tokens(const Opt<WhereClause>& clause);
+TokenStream where_clause_tokens(const WhereClause& clause);
 
 inline Result<Str> string_value(const TokenTree& literal) {
     Str value;

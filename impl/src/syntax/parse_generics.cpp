@@ -24,17 +24,12 @@ bool parse_type_bounds(Parser& p, SyntaxError& err) {
     return detail::parse_bounds(p, true, 0, seen, err);
 }
 
-bool parse_type_to_skip(Parser& p, SyntaxError& err) { return detail::parse_type_node(p, nullptr, true, 0, err); }
-
-// `: bounds` after a lifetime or type parameter's name, kept as written.
-bool parse_param_bounds(Parser& p, GenericParam& param, bool lifetime, SyntaxError& err) {
+// `: bounds` after a lifetime or type parameter's name, stepped over: the declaration
+// keeps them.
+bool skip_param_bounds(Parser& p, bool lifetime, SyntaxError& err) {
     if (!p.take_punct(':')) return true;
-    Cursor bounds = p.cursor();
-    if (lifetime)
-        detail::parse_lifetime_bounds(p);
-    else if (!parse_type_bounds(p, err))
-        return false;
-    bounds.stream_into(p.cursor(), param.bounds);
+    if (!lifetime) return parse_type_bounds(p, err);
+    detail::parse_lifetime_bounds(p);
     return true;
 }
 
@@ -60,16 +55,14 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
     bool is_const = param.kind == GenericParamKind::Const;
     if (is_const) {
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
-        if (!parse_type_to_skip(p, err)) return false;
-    } else if (!parse_param_bounds(p, param, param.kind == GenericParamKind::Lifetime, err)) {
+        if (!detail::parse_type_node(p, nullptr, true, 0, err)) return false;
+    } else if (!skip_param_bounds(p, param.kind == GenericParamKind::Lifetime, err)) {
         return false;
     }
     start.stream_into(p.cursor(), param.declaration);
-    if (param.kind != GenericParamKind::Lifetime && p.take_punct('=')) {
-        Cursor value = p.cursor();
-        if (!(is_const ? parse_const_default(p, err) : parse_type_to_skip(p, err))) return false;
-        value.stream_into(p.cursor(), param.default_value);
-    }
+    if (param.kind != GenericParamKind::Lifetime && p.take_punct('=') &&
+        !(is_const ? parse_const_default(p, err) : detail::parse_type_node(p, nullptr, true, 0, err)))
+        return false;
     param.span = NodeSpan{first, p.prev_span()};
     return true;
 }
@@ -83,7 +76,7 @@ bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err
         detail::parse_lifetime_bounds(p);
     } else {
         if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
-        if (!parse_type_to_skip(p, err)) return false;
+        if (!detail::parse_type_node(p, nullptr, true, 0, err)) return false;
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_bounds(p, err)) return false;
     }
@@ -110,11 +103,10 @@ bool generics_into(Parser& p, Generics& generics, SyntaxError& err) {
     }
 }
 
-bool where_clause_into(Parser& p, Opt<WhereClause>& out, SyntaxError& err) {
-    out.reset();
+bool where_clause_into(Parser& p, WhereClause& clause, SyntaxError& err) {
     const TokenTree* where = p.take_keyword("where");
     if (!where) return true;
-    WhereClause& clause = out.emplace();
+    clause.present = true;
     clause.where_token = *where;
     while (!p.is_empty() && !p.peek_group(Delimiter::Brace) && !p.peek_punct(';')) {
         clause.predicates.emplace_back();

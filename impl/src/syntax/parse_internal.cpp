@@ -10,13 +10,6 @@ bool fail_expected(SyntaxError& err, const Parser& p, const char* what) {
     return false;
 }
 
-bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what) {
-    Lookahead l = p.lookahead();
-    for (const char* w : what) l.peek(false, w);
-    err = l.error();
-    return false;
-}
-
 bool fail_at(SyntaxError& err, const Parser& p, const char* message) {
     err = p.error(message);
     return false;

@@ -2,8 +2,6 @@
 // nesting depth, and small helpers for errors and spans.
 #pragma once
 
-#include <initializer_list>
-
 #include "syntax/core.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
@@ -48,10 +46,9 @@ inline bool fail(SyntaxError& err, SyntaxError e) {
 }
 // `expected_error` at the next token, or `p.error(message)`, into `err`, out of line: the
 // parser reports errors at dozens of places, and each inlined error is code to compile.
-// `what` is one literal ("`,` or `>`"), which costs each place less than a list.
+// `what` is one literal that lists the alternatives ("`,` or `>`"): cheaper at each place
+// than a list joined at run time.
 bool fail_expected(SyntaxError& err, const Parser& p, const char* what);
-// The same from a list of alternatives, joined as a lookahead joins them.
-bool fail_expected(SyntaxError& err, const Parser& p, std::initializer_list<const char*> what);
 bool fail_at(SyntaxError& err, const Parser& p, const char* message);
 // Which of `words` the token is (a non-raw identifier with that text), or -1: one call
 // in place of a test per keyword.
@@ -88,7 +85,10 @@ bool parse_const_value(Parser& p, SyntaxError& err);
 
 // The item parsers in the same style, filling the node in place (more in parse.hpp).
 bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err);
-bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err);
+// The same where nothing reads them (a fn pointer's parameters, a binder's lifetimes).
+bool skip_outer_attributes(Parser& p, SyntaxError& err);
+// A visibility, stepped over; none is fine.
+bool skip_visibility(Parser& p, SyntaxError& err);
 // A type without a trailing `+` list, stepped over.
 bool skip_type_no_bounds(Parser& p, SyntaxError& err);
 

@@ -14,12 +14,10 @@ using detail::next_span;
 namespace {
 
 bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
-    Cursor start = p.cursor();
     Span first = next_span(p);
     p.take_punct('#');
     Parser in(Cursor{});
     if (!p.take_group(Delimiter::Bracket, &in)) return fail_expected(err, p, "`[`");
-    start.stream_into(p.cursor(), attr.tokens);
     attr.span = NodeSpan{first, p.prev_span()};
 
     // Attribute paths are plain module paths, and any word may be a segment
@@ -43,9 +41,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
     if (const TokenTree* eq = in.take_punct('=')) {
         attr.meta = MetaKind::NameValue;
         attr.eq_span = eq->span;
-        if (in.is_empty()) return fail_expected(err, in, "expression");
-        attr.value = in.take_rest();
-        return true;
+        return !in.is_empty() || fail_expected(err, in, "expression");
     }
     const TokenTree* list = in.take_group(Delimiter::Parenthesis);
     if (!list) list = in.take_group(Delimiter::Bracket);
@@ -59,7 +55,7 @@ bool parse_attribute(Parser& p, Attribute& attr, SyntaxError& err) {
 
 // Enum discriminants are expressions up to the next `,`; the commas of a turbofish or of
 // a qualified path (`<T as Tr<A, B>>::X`) belong to it.
-bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
+bool skip_discriminant(Parser& p, SyntaxError& err) {
     Cursor start = p.cursor();
     bool operand_may_start = true;
     while (!p.is_empty() && !p.peek_punct(',')) {
@@ -77,8 +73,7 @@ bool parse_discriminant(Parser& p, TokenStream& out, SyntaxError& err) {
         // After an operator an operand may start; not inside one such as `<<`.
         operand_may_start = t->is_punct() && t->ch != '\'' && t->spacing == Spacing::Alone;
     }
-    start.stream_into(p.cursor(), out);
-    if (out.empty()) return fail_expected(err, p, "expression");
+    if (p.cursor().same_position(start)) return fail_expected(err, p, "expression");
     return true;
 }
 
@@ -89,9 +84,11 @@ bool parse_fields(Parser& in, Fields& fields, FieldsKind kind, SyntaxError& err)
         fields.fields.emplace_back();
         Field& field = fields.fields.back();
         Span first = next_span(in);
-        if (!outer_attributes_into(in, field.attrs, err) || !visibility_into(in, field.vis, err)) return false;
+        if (!outer_attributes_into(in, field.attrs, err) || !skip_visibility(in, err)) return false;
         if (kind == FieldsKind::Named) {
-            if (!detail::take_ordinary_ident(in, field.ident.emplace(), err)) return false;
+            const TokenTree* ident = in.peek_ident();
+            if (!ident || !is_ordinary_ident(*ident)) return fail_expected(err, in, "identifier");
+            field.ident = *in.take_ident();
             if (!in.take_punct(':')) return fail_expected(err, in, "`:`");
         }
         if (!detail::parse_type_node(in, &field.ty, true, 0, err)) return false;
@@ -105,8 +102,7 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     Span first = next_span(in);
     if (!outer_attributes_into(in, variant.attrs, err)) return false;
     // The grammar lets a visibility stand here (the compiler rejects it later).
-    TokenStream vis;
-    if (!visibility_into(in, vis, err)) return false;
+    if (!skip_visibility(in, err)) return false;
     if (!detail::take_ordinary_ident(in, variant.ident, err)) return false;
     Parser body(Cursor{});
     if (in.take_group(Delimiter::Brace, &body)) {
@@ -114,10 +110,7 @@ bool parse_variant(Parser& in, Variant& variant, SyntaxError& err) {
     } else if (in.take_group(Delimiter::Parenthesis, &body)) {
         if (!parse_fields(body, variant.fields, FieldsKind::Unnamed, err)) return false;
     }
-    if (const TokenTree* eq = in.take_punct('=')) {
-        variant.eq_span = eq->span;
-        if (!parse_discriminant(in, variant.discriminant, err)) return false;
-    }
+    if (in.take_punct('=') && !skip_discriminant(in, err)) return false;
     variant.span = NodeSpan{first, in.prev_span()};
     return true;
 }
@@ -137,11 +130,11 @@ FL_NOINLINE bool fail_expected_body(SyntaxError& err, const Parser& p, const Der
                                     bool tail) {
     Lookahead l = p.lookahead();
     const auto& where = input.generics.where_clause;
-    if (!tail && !input.generics.lt_token && !where) l.peek(false, "`<`");
-    if (!where) l.peek(false, "`where`");
-    if (where && !where->predicates.empty() && !where->trailing_comma) l.peek(false, "`,`");
+    if (!tail && !input.generics.lt_token && !where.present) l.peek(false, "`<`");
+    if (!where.present) l.peek(false, "`where`");
+    if (!where.predicates.empty() && !where.trailing_comma) l.peek(false, "`,`");
     if (!tail) l.peek(false, "`{`");
-    if (tuple_allowed && !where) l.peek(false, "`(`");
+    if (tuple_allowed && !where.present) l.peek(false, "`(`");
     if (input.kind == DataKind::Struct) l.peek(false, "`;`");
     err = l.error();
     return false;
@@ -158,7 +151,7 @@ bool parse_body(Parser& p, DeriveInput& input, SyntaxError& err) {
     }
     bool is_struct = input.kind == DataKind::Struct;
     if (is_struct && p.take_punct(';')) return true;
-    if (!is_struct || input.generics.where_clause || !p.take_group(Delimiter::Parenthesis, &body))
+    if (!is_struct || input.generics.where_clause.present || !p.take_group(Delimiter::Parenthesis, &body))
         return fail_expected_body(err, p, input, is_struct, false);
     if (!parse_fields(body, input.fields, FieldsKind::Unnamed, err)) return false;
     if (!where_clause_into(p, input.generics.where_clause, err)) return false;
@@ -181,37 +174,42 @@ bool outer_attributes_into(Parser& p, Vec<Attribute>& attrs, SyntaxError& err) {
     return true;
 }
 
-bool visibility_into(Parser& p, TokenStream& vis, SyntaxError& err) {
-    static const char* const RESTRICTIONS[] = {"crate", "self", "super"};
-    Cursor start = p.cursor();
+bool skip_outer_attributes(Parser& p, SyntaxError& err) {
+    Vec<Attribute> attrs;
+    return outer_attributes_into(p, attrs, err);
+}
+
+bool skip_visibility(Parser& p, SyntaxError& err) {
+    static const char* const RESTRICTIONS[] = {"crate", "self", "super", "in"};
     if (!p.take_keyword("pub")) return true;
     // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`; any other parenthesis
     // after `pub` is not part of it (`struct S(pub (A, B));`).
     Parser fork = p;
     Parser in(Cursor{});
-    if (fork.take_group(Delimiter::Parenthesis, &in)) {
-        if (in.take_keyword("in")) {
-            if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
-            if (!in.is_empty()) return fail_expected(err, in, "`)`");
-            p.advance_to(fork);
-        } else if (detail::word_index(in.peek_ident(), RESTRICTIONS, 3) >= 0 && in.take_ident() && in.is_empty()) {
-            p.advance_to(fork);
-        }
+    if (!fork.take_group(Delimiter::Parenthesis, &in)) return true;
+    int word = detail::word_index(in.peek_ident(), RESTRICTIONS, 4);
+    if (word < 0) return true;
+    in.take_ident();
+    if (word == 3) {
+        if (!detail::parse_path_into(in, nullptr, true, 0, err)) return false;
+        if (!in.is_empty()) return fail_expected(err, in, "`)`");
+    } else if (!in.is_empty()) {
+        return true;
     }
-    start.stream_into(p.cursor(), vis);
+    p.advance_to(fork);
     return true;
 }
 
 bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err) {
     Span first = next_span(p);
-    if (!outer_attributes_into(p, input.attrs, err) || !visibility_into(p, input.vis, err)) return false;
+    if (!outer_attributes_into(p, input.attrs, err) || !skip_visibility(p, err)) return false;
     // In the order of DataKind; `union` is a keyword only before a name.
     static const char* const KEYWORDS[] = {"struct", "enum", "union"};
     int keyword = detail::word_index(p.peek_ident(), KEYWORDS, 3);
     if (keyword < 0 || (keyword == 2 && !p.peek_ident(1)))
         return fail_expected(err, p, "one of: `struct`, `enum`, `union`");
     input.kind = static_cast<DataKind>(keyword);
-    input.keyword = *p.take_ident();
+    p.take_ident();
     if (!detail::take_ordinary_ident(p, input.ident, err)) return false;
     if (!generics_into(p, input.generics, err)) return false;
     if (!parse_body(p, input, err)) return false;

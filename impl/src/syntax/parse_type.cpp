@@ -161,14 +161,6 @@ bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError
     return parse_qualified_path(p, ty, false, depth, err);
 }
 
-// A node read so far as a path that turns out to be another kind (`m!()`, `Tr + Send`).
-void become(Type* ty, TypeKind kind) {
-    if (!ty) return;
-    ty->kind = kind;
-    ty->path.leading_colon = false;
-    ty->path.segments.clear();
-}
-
 FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
     p.take_any_group(&in);
@@ -187,7 +179,8 @@ FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxEr
 // `Tr + Send`, `(Tr) + Send`: a trait object written without `dyn`, whose first bound was
 // read as a path type.
 FL_NOINLINE bool parse_bare_trait_object(Parser& p, Type* ty, int depth, SyntaxError& err) {
-    become(ty, TypeKind::TraitObject);
+    // Read so far as a path; the segments read stay, and only a Path node's are read.
+    if (ty) ty->kind = TypeKind::TraitObject;
     p.take_punct('+');
     int seen = 0;
     return parse_bounds(p, true, depth, seen, err);
@@ -258,8 +251,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError
     if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
         // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
-        Vec<Attribute> attrs;
-        if (!outer_attributes_into(in, attrs, err)) return false;
+        if (!skip_outer_attributes(in, err)) return false;
         const TokenTree* name = in.peek_ident();
         if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
             in.take_ident();
@@ -307,7 +299,7 @@ FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
     const TokenTree* group = fork.peek_tree();
     if (!group || !group->is_group() || group->delim == Delimiter::None) return false;
     fork.take_any_group();
-    become(ty, TypeKind::Macro);
+    if (ty) ty->kind = TypeKind::Macro;  // read so far as a path, as above
     p.advance_to(fork);
     return true;
 }
@@ -456,8 +448,7 @@ bool parse_binder(Parser& p, SyntaxError& err) {
     if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     for (;;) {
         if (p.take_punct('>')) return true;
-        Vec<Attribute> attrs;
-        if (!outer_attributes_into(p, attrs, err)) return false;
+        if (!skip_outer_attributes(p, err)) return false;
         if (p.take_lifetime()) {
             if (p.take_punct(':')) parse_lifetime_bounds(p);
         } else if (!p.take_ident()) {
@@ -485,10 +476,6 @@ bool parse_const_value(Parser& p, SyntaxError& err) {
 }
 
 }  // namespace detail
-
-bool type_into(Parser& p, Type& ty, bool allow_plus, SyntaxError& err) {
-    return detail::parse_type_node(p, &ty, allow_plus, 0, err);
-}
 
 bool skip_expr_path(Parser& p, SyntaxError& err) { return detail::parse_qualified_path(p, nullptr, true, 0, err); }
 

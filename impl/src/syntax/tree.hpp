@@ -38,16 +38,14 @@ struct Attribute {
     Attribute& operator=(Attribute&&);
     ~Attribute();
 
-    NodeSpan span;       // from `#` to the closing `]`
-    TokenStream tokens;  // the whole attribute, `#` and bracket group
+    NodeSpan span;  // from `#` to the closing `]`
     // Path: its identifiers in order. `leading_colon` for `::a::b`.
     bool leading_colon = false;
     Vec<TokenTree> path;
     NodeSpan path_span;
     MetaKind meta = MetaKind::Path;
     TokenTree list;            // MetaKind::List: the delimited group after the path
-    Span eq_span = CALL_SITE;  // MetaKind::NameValue: the `=` sign
-    TokenStream value;         // MetaKind::NameValue: the tokens after `=`
+    Span eq_span = CALL_SITE;  // MetaKind::NameValue: the `=` sign; the value after it is stepped over
 
     // The path is exactly this single identifier: no `::`, one segment.
     bool is(const char* name) const {
@@ -122,7 +120,9 @@ struct Type {
     TokenSlice tokens;  // the whole type as written
     NodeSpan span;
     // Path: `qself` for a qualified path (`<X as Tr>::Y`, `<X>::Y`), whose `path` holds
-    // the segments after `as` and those after `>::` in one list (`Tr`, `Y`).
+    // the segments after `as` and those after `>::` in one list (`Tr`, `Y`). Read only in a
+    // node of kind Path: one read as a path that turned out a macro or a trait object
+    // (`m!()`, `Tr + Send`) keeps what was read of it.
     bool qself = false;
     Path path;
     // Reference: `lifetime` is the name without `'`, empty when none is written.
@@ -153,14 +153,12 @@ struct GenericParam {
     ~GenericParam();
 
     GenericParamKind kind = GenericParamKind::Type;
-    TokenTree ident;            // `a` of `'a`, `T`, `N`
-    TokenStream declaration;    // attributes, name, bounds / const type; default left out
-    TokenStream name;           // `'a`, `T`, `N`
-    TokenStream default_value;  // after `=`; empty when none
+    TokenTree ident;          // `a` of `'a`, `T`, `N`
+    TokenStream declaration;  // attributes, name, bounds / const type; default left out
+    TokenStream name;         // `'a`, `T`, `N`
     Vec<Attribute> attrs;
-    TokenStream bounds;    // after `:` (lifetime and type parameters); empty when none
     Opt<TokenTree> comma;  // the `,` written after the parameter
-    NodeSpan span;         // attributes through the default
+    NodeSpan span;         // attributes through the default, which is stepped over
 };
 
 struct WherePredicate {
@@ -173,7 +171,10 @@ struct WherePredicate {
 // call-site `,` when it has none), after the last one its comma only if `trailing_comma`.
 struct WhereClause {
     using relocatable = void;  // syntax/core.hpp
-    TokenTree where_token;     // the `where` keyword
+    // Whether the input writes `where` (perhaps with no predicates after it). A flag, not an
+    // Opt: that would be two more functions for a clean build to compile.
+    bool present = false;
+    TokenTree where_token;  // the `where` keyword
     Vec<WherePredicate> predicates;
     bool trailing_comma = false;
 };
@@ -181,7 +182,7 @@ struct WhereClause {
 struct Generics {
     using relocatable = void;  // syntax/core.hpp
     Vec<GenericParam> params;
-    Opt<WhereClause> where_clause;
+    WhereClause where_clause;
     // The angle brackets as written; absent when the input has no `<...>`.
     Opt<TokenTree> lt_token;
     Opt<TokenTree> gt_token;
@@ -205,10 +206,9 @@ struct Field {
     ~Field();
 
     Vec<Attribute> attrs;
-    TokenStream vis;
     Opt<TokenTree> ident;
     Type ty;
-    NodeSpan span;  // attributes, visibility, name and type
+    NodeSpan span;  // attributes, visibility (stepped over), name and type
 };
 
 enum class FieldsKind { Named, Unnamed, Unit };
@@ -231,9 +231,7 @@ struct Variant {
     Vec<Attribute> attrs;
     TokenTree ident;
     Fields fields;
-    TokenStream discriminant;  // tokens after `=`; empty when none
-    NodeSpan span;             // attributes through the discriminant
-    Span eq_span = CALL_SITE;  // the `=` before the discriminant
+    NodeSpan span;  // attributes through the discriminant, which is stepped over
 };
 
 enum class DataKind { Struct, Enum, Union };
@@ -248,9 +246,7 @@ struct DeriveInput {
     ~DeriveInput();
 
     Vec<Attribute> attrs;
-    TokenStream vis;
-    TokenTree keyword;  // `struct`, `enum` or `union`
-    TokenTree ident;
+    TokenTree ident;  // after the visibility and keyword, which are stepped over
     Generics generics;
     DataKind kind = DataKind::Struct;
     Fields fields;          // struct and union
