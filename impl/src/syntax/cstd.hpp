@@ -7,8 +7,6 @@
 // tests, tools and other compilers take the standard headers.
 #pragma once
 
-#include <new>
-
 #include "syntax/core.hpp"
 
 #if defined(FAULTLINE_OWN_DECLS) && defined(__GNUC__) && defined(__SIZE_TYPE__) && defined(__UINT8_TYPE__) && \

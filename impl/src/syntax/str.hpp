@@ -140,6 +140,10 @@ class Str {
 
     void assign(const char* text, std::size_t length);
 
+    // Whether the text lives in a block of its own (longer than INLINE): what a byte
+    // copy of this string would share, and so what a copy must take up anew.
+    bool on_heap() const { return heap_ != nullptr; }
+
    private:
     void init(const char* text, std::size_t length);
     void take(Str& other) noexcept;

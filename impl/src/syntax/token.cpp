@@ -19,9 +19,7 @@ TokenTree::TokenTree()
 // the tree owns (text that did not fit inline, the shared contents' count) taken up anew.
 TokenTree::TokenTree(const TokenTree& other) {
     cstd::memcpy(static_cast<void*>(this), &other, sizeof(TokenTree));
-    const char* other_text = other.text.data();
-    if (other_text < reinterpret_cast<const char*>(&other) || other_text >= reinterpret_cast<const char*>(&other + 1))
-        new (&text) Str(other.text);
+    if (other.text.on_heap()) new (&text) Str(other.text);
     if (other.inner) new (&inner) Rc<const TokenStream>(other.inner);
 }
 TokenTree::TokenTree(TokenTree&& other) noexcept {
@@ -33,9 +31,7 @@ TokenTree::TokenTree(TokenTree&& other) noexcept {
 TokenTree& TokenTree::operator=(const TokenTree& other) {
     // Mostly into a new node's blank tree, which owns nothing to let go of, nor anything
     // `other` could lie in: copied over it.
-    const char* own_text = text.data();
-    if (!inner && own_text >= reinterpret_cast<const char*>(this) &&
-        own_text < reinterpret_cast<const char*>(this + 1) && this != &other) {
+    if (!inner && !text.on_heap() && this != &other) {
         new (this) TokenTree(other);
         return *this;
     }
