@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "parse_results.hpp"
 #include "syntax/parse.hpp"
 #include "testkit.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "parse_results.hpp"
 #include "syntax/parse.hpp"
 #include "testkit.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "parse_results.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
 #include "testkit.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parse_results.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/tree.hpp"

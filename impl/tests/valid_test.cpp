@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ast.hpp"
+#include "parse_results.hpp"
 #include "parsed_input.hpp"
 #include "syntax/parse.hpp"
 

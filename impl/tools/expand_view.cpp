@@ -13,6 +13,7 @@
 
 #include "expand.hpp"
 #include "lexer.hpp"
+#include "parse_results.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/parse.hpp"
 

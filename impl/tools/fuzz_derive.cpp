@@ -11,6 +11,7 @@
 #include "entry.hpp"
 #include "expand.hpp"
 #include "lexer.hpp"
+#include "parse_results.hpp"
 #include "syntax/parse.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

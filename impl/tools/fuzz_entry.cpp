@@ -18,6 +18,7 @@
 #include "entry.hpp"
 #include "expand.hpp"
 #include "fuzz_support.hpp"
+#include "parse_results.hpp"
 #include "syntax/parse.hpp"
 
 namespace {

@@ -13,16 +13,11 @@ namespace syntax {
 // body. All tokens must be consumed. Nodes keep shares of the parsed stream, so they may
 // outlive the buffer `p` reads.
 bool derive_input_into(Parser& p, DeriveInput& input, SyntaxError& err);
-inline Result<DeriveInput> parse_derive_input(Parser& p) {
-    DeriveInput input;
-    SyntaxError err;
-    if (!derive_input_into(p, input, err)) return err;
-    return input;
-}
 
 // The parsers fill a node in place and return false with the error in `err`; the engine
-// calls only these. The forms that return a `Result` are inline below, for the tests and
-// tools, so that no clean build compiles them.
+// calls only these. The forms that return a `Result` serve the tests and tools and are
+// theirs (tests/support/parse_results.hpp): each instantiated `Result` of a node cost every
+// unit of a clean build about 3 M instructions to parse, though none compiled its code.
 //
 // `<...>` (nothing when absent) without the where clause.
 bool generics_into(Parser& p, Generics& generics, SyntaxError& err);
@@ -45,56 +40,10 @@ bool skip_expr_path(Parser& p, SyntaxError& err);
 // `::<...>`, the generic arguments of a method call.
 bool skip_turbofish(Parser& p, SyntaxError& err);
 
-inline Result<Generics> parse_generics(Parser& p) {
-    Generics generics;
-    SyntaxError err;
-    if (!generics_into(p, generics, err)) return err;
-    return generics;
-}
-inline Result<WhereClause> parse_where_clause(Parser& p) {
-    WhereClause clause;
-    SyntaxError err;
-    if (!where_clause_into(p, clause, err)) return err;
-    return clause;
-}
-inline Result<WherePredicate> parse_where_predicate(Parser& p) {
-    WherePredicate predicate;
-    SyntaxError err;
-    if (!where_predicate_into(p, predicate, err)) return err;
-    return predicate;
-}
-inline Result<Type> parse_type(Parser& p) {
-    Type ty;
-    SyntaxError err;
-    if (!type_into(p, ty, true, err)) return err;
-    return ty;
-}
-inline Result<Type> parse_type_no_bounds(Parser& p) {
-    Type ty;
-    SyntaxError err;
-    if (!type_into(p, ty, false, err)) return err;
-    return ty;
-}
-// The tokens the path or turbofish was read from.
-inline Result<TokenStream> parse_expr_path(Parser& p) {
-    Cursor start = p.cursor();
-    SyntaxError err;
-    if (!skip_expr_path(p, err)) return err;
-    return start.stream_until(p.cursor());
-}
-inline Result<TokenStream> parse_turbofish(Parser& p) {
-    Cursor start = p.cursor();
-    SyntaxError err;
-    if (!skip_turbofish(p, err)) return err;
-    return start.stream_until(p.cursor());
-}
-
 // Literal values.
-// The value of a string literal token (plain or raw, escapes resolved); an error spanned
-// on the token when it is not a string literal, is a byte or C string, or has a suffix.
-inline Result<Str> string_value(const TokenTree& literal);
-// The same as the engine reads it: null with the value in `value` and any suffix in
-// `suffix` (which makes it no value), else why it is none.
+// The value of a string literal token as the engine reads it (plain or raw, escapes
+// resolved): null with the value in `value` and any suffix in `suffix` (which makes it no
+// value), else why it is none.
 const char* read_string(const TokenTree& literal, Str& value, Str& suffix);
 // A `"..."` or raw `r#"..."#` literal, suffixed or not (byte and C strings are not).
 bool is_string_literal(const TokenTree& tree);
@@ -115,15 +64,6 @@ TokenStream impl_generics(const Generics& generics);  // `<'a, T: Clone, const N
 TokenStream type_generics(const Generics& generics);  // `<'a, T, N>` or nothing
 // `where` and the predicates as written (trailing comma kept); nothing when there are no predicates.
 TokenStream where_clause_tokens(const WhereClause& clause);
-
-inline Result<Str> string_value(const TokenTree& literal) {
-    Str value;
-    Str suffix;
-    const char* message = read_string(literal, value, suffix);
-    if (!message && suffix.empty()) return value;
-    if (message) return error_at(literal.span, message);
-    return error_at(literal.span, "unexpected suffix `" + suffix + "` on string literal");
-}
 
 }  // namespace syntax
 }  // namespace faultline
