@@ -9,8 +9,6 @@
 // seconds shifting). Iteration merges the runs into one, in place.
 #pragma once
 
-#include <initializer_list>
-
 #include "syntax/core.hpp"
 #include "syntax/cstd.hpp"
 #include "syntax/vec.hpp"

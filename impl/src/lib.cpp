@@ -1,7 +1,5 @@
 // The C ABI entry the Rust shim calls: bytes in, bytes out, and every fault of the derive
 // turned into a message.
-#include <new>
-
 #include "bridge.hpp"
 #include "entry.hpp"
 #include "expand.hpp"

@@ -11,6 +11,49 @@
 #define FAULTLINE_INLINE
 #endif
 
+// Placement new and `std::initializer_list`. <new> and <initializer_list> cost a unit
+// about 13 M instructions to parse (nearly all of it the library's configuration header
+// behind them), more than any engine header but the largest. In the proc macro's build with
+// GCC (FAULTLINE_OWN_DECLS, see syntax/cstd.hpp) they are declared here as libstdc++
+// declares them, under its own include guards: a header that includes <initializer_list>
+// after this one finds it declared, and none of the engine's files includes <new>. Clang
+// and the tests take the headers.
+#if defined(FAULTLINE_OWN_DECLS) && defined(__GNUC__) && !defined(__clang__) && !defined(_NEW) && \
+    !defined(_INITIALIZER_LIST)
+#define FAULTLINE_OWN_LANGUAGE_DECLS
+inline void* operator new(decltype(sizeof 0), void* at) noexcept { return at; }
+inline void operator delete(void*, void*) noexcept {}
+
+#define _INITIALIZER_LIST
+namespace std {
+template <class E>
+class initializer_list {
+   public:
+    using value_type = E;
+    using reference = const E&;
+    using const_reference = const E&;
+    using size_type = decltype(sizeof 0);
+    using iterator = const E*;
+    using const_iterator = const E*;
+
+    constexpr initializer_list() noexcept : array_(nullptr), len_(0) {}
+    constexpr size_type size() const noexcept { return len_; }
+    constexpr const E* begin() const noexcept { return array_; }
+    constexpr const E* end() const noexcept { return array_ + len_; }
+
+   private:
+    // The compiler builds a list through this constructor, from the array and its length in
+    // this order.
+    constexpr initializer_list(const E* array, size_type len) : array_(array), len_(len) {}
+    const E* array_;
+    size_type len_;
+};
+}  // namespace std
+#else
+#include <initializer_list>
+#include <new>
+#endif
+
 namespace faultline {
 
 template <typename T>

@@ -2,8 +2,6 @@
 // functions per value type; the engine needs only these few.
 #pragma once
 
-#include <new>
-
 #include "syntax/core.hpp"
 
 namespace faultline {

@@ -1,7 +1,5 @@
 #include "syntax/quote.hpp"
 
-#include <new>
-
 #include "syntax/chars.hpp"
 #include "syntax/cstd.hpp"
 

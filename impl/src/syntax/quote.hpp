@@ -7,8 +7,6 @@
 // literal: each thread reads one once and keys what it read by the literal's address.
 #pragma once
 
-#include <initializer_list>
-
 #include "syntax/token.hpp"
 
 namespace faultline {

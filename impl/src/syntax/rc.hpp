@@ -3,8 +3,6 @@
 // references and type-erased control blocks are paid for at every clean build and never used.
 #pragma once
 
-#include <new>
-
 #include "syntax/core.hpp"
 #include "syntax/cstd.hpp"
 #include "syntax/fault.hpp"

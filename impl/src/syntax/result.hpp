@@ -7,8 +7,6 @@
 // of the derive itself leaves by `internal_error` (syntax/fault.hpp) to the C entry's guard.
 #pragma once
 
-#include <new>
-
 #include "syntax/core.hpp"
 #include "syntax/token.hpp"
 

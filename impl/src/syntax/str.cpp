@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <new>
 
 #include "syntax/cstd.hpp"
 

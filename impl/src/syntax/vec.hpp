@@ -4,9 +4,6 @@
 // engine instantiates it for a few dozen element types.
 #pragma once
 
-#include <initializer_list>
-#include <new>
-
 #include "syntax/core.hpp"
 #include "syntax/cstd.hpp"
 #include "syntax/fault.hpp"
