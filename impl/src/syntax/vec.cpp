@@ -39,6 +39,11 @@ void VecBuffer::take_bytes(VecBuffer& other) {
     other.size_ = other.capacity_ = 0;
 }
 
+void VecBuffer::free_destroying(void (*destroy)(void*), std::size_t elem) {
+    while (size_ > 0) destroy(static_cast<char*>(data_) + --size_ * elem);
+    free_bytes(elem);
+}
+
 void VecBuffer::free_bytes(std::size_t elem) {
     if (data_) release(data_, capacity_ * elem);
     data_ = nullptr;

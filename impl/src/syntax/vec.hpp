@@ -20,6 +20,9 @@ class VecBuffer {
     void grow_bytes(std::size_t at_least, std::size_t elem);
     // The buffer given back (elements already destroyed); empty after.
     void free_bytes(std::size_t elem);
+    // The elements destroyed by `destroy`, last first, and the buffer given back: one loop
+    // for every element type whose destructor is its own function.
+    void free_destroying(void (*destroy)(void*), std::size_t elem);
     // A copy of `other`'s elements as bytes, into this empty one. Inline, with the
     // assignment below: the engine copies no vector of trivial elements, so no clean build
     // compiles them.
@@ -48,6 +51,12 @@ class VecBuffer {
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+// An element's destructor as a plain function, for `VecBuffer::free_destroying`.
+template <typename T>
+void destroy_element(void* element) {
+    static_cast<T*>(element)->~T();
+}
 
 // Element types that say `using pushed_often = void;`.
 template <typename T, typename = void>
@@ -266,10 +275,14 @@ class Vec : private VecBuffer {
         capacity_ = capacity;
     }
     void release() {
-        // The loop of `clear`, not a call: one function less for every element type.
-        if constexpr (!__has_trivial_destructor(T))
-            while (size_ > 0) ptr()[--size_].~T();
-        free_bytes(sizeof(T));
+        // The elements of the hot loops keep their destructor's call in a loop of their own.
+        if constexpr (!__has_trivial_destructor(T) && !is_pushed_often_v<T>) {
+            free_destroying(&destroy_element<T>, sizeof(T));
+        } else {
+            if constexpr (!__has_trivial_destructor(T))
+                while (size_ > 0) ptr()[--size_].~T();
+            free_bytes(sizeof(T));
+        }
     }
 };
 
