@@ -80,7 +80,7 @@ class Vec : private VecBuffer {
         else
             append(other.begin(), other.end());
     }
-    Vec(Vec&& other) noexcept { take(other); }
+    Vec(Vec&& other) noexcept { take_bytes(other); }
     explicit Vec(std::size_t n) {
         reserve(n);
         while (size_ < n) emplace_back();
@@ -234,45 +234,41 @@ class Vec : private VecBuffer {
         data_ = nullptr;
         size_ = capacity_ = 0;
     }
-    void swap(Vec& other) noexcept {
-        VecBuffer held = other;
-        static_cast<VecBuffer&>(other) = *this;
-        static_cast<VecBuffer&>(*this) = held;
-    }
 
    private:
     T* ptr() const { return static_cast<T*>(data_); }
     void copy_from(const Vec& other) {
+        // The copy is made before this one's elements go, in case `other` lies among them.
         if (this != &other) {
             Vec copy(other);
-            swap(copy);
+            release();
+            take_bytes(copy);
         }
     }
     void move_from(Vec& other) {
         if (this != &other) {
             release();
-            take(other);
+            take_bytes(other);
         }
     }
-    void take(Vec& other) { take_bytes(other); }
     // Inline for relocatable elements, which then have no growth function of their own.
+    // Every member is one more declaration for each element type to instantiate, so the
+    // rare moving growth is a branch of this one.
     void grow(std::size_t at_least) {
-        if constexpr (is_relocatable_v<T>)
+        if constexpr (is_relocatable_v<T>) {
             grow_bytes(at_least, sizeof(T));
-        else
-            grow_moving(at_least);
-    }
-    void grow_moving(std::size_t at_least) {
-        std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
-        if (capacity < at_least) capacity = at_least;
-        T* fresh = static_cast<T*>(allocate_array(capacity, sizeof(T)));
-        for (std::size_t i = 0; i < size_; ++i) {
-            new (fresh + i) T(faultline::move(ptr()[i]));
-            ptr()[i].~T();
+        } else {
+            std::size_t capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+            if (capacity < at_least) capacity = at_least;
+            T* fresh = static_cast<T*>(allocate_array(capacity, sizeof(T)));
+            for (std::size_t i = 0; i < size_; ++i) {
+                new (fresh + i) T(faultline::move(ptr()[i]));
+                ptr()[i].~T();
+            }
+            if (data_) faultline::release(data_, capacity_ * sizeof(T));
+            data_ = fresh;
+            capacity_ = capacity;
         }
-        if (data_) faultline::release(data_, capacity_ * sizeof(T));
-        data_ = fresh;
-        capacity_ = capacity;
     }
     void release() {
         // The elements of the hot loops keep their destructor's call in a loop of their own.
