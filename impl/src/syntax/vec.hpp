@@ -14,6 +14,21 @@ namespace faultline {
 // element's size (vec.cpp): relocatable elements grow, trivial ones are freed and copied
 // through these, so that no element type instantiates its own.
 class VecBuffer {
+   public:
+    // The public members that need no element type are here, compiled once: each member of
+    // `Vec` is one more that every element type instantiates (one unit -10 M for these five).
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    // The next `n` slots' elements, built by the caller in room already made (`reserve`), counted.
+    void count_built(std::size_t n) { size_ += n; }
+    // Drops the elements and the buffer without destroying or freeing them, for memory an
+    // arena takes back whole.
+    void abandon() {
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
    protected:
     VecBuffer() = default;
     // Room for at least `at_least` elements of `elem` bytes (doubling), the elements moved as bytes.
@@ -65,7 +80,7 @@ template <typename T>
 constexpr bool is_pushed_often_v<T, typename T::pushed_often> = true;
 
 template <typename T>
-class Vec : private VecBuffer {
+class Vec : public VecBuffer {
    public:
     using relocatable = void;  // syntax/core.hpp
     using value_type = T;
@@ -106,9 +121,6 @@ class Vec : private VecBuffer {
         return *this;
     }
 
-    std::size_t size() const { return size_; }
-    std::size_t capacity() const { return capacity_; }
-    bool empty() const { return size_ == 0; }
     T* data() { return ptr(); }
     const T* data() const { return ptr(); }
     T* begin() { return ptr(); }
@@ -217,8 +229,6 @@ class Vec : private VecBuffer {
         size_ += n;
         other.size_ = from;
     }
-    // The next `n` slots' elements, built by the caller in room already made (`reserve`), counted.
-    void count_built(std::size_t n) { size_ += n; }
     // Appends `n` elements copied as bytes from `bytes`, for elements that own nothing
     // (whose bytes are a copy), into room already made (`reserve`); returns the first.
     T* append_bytes(const void* bytes, std::size_t n) {
@@ -227,12 +237,6 @@ class Vec : private VecBuffer {
         __builtin_memcpy(static_cast<void*>(at), bytes, n * sizeof(T));
         size_ += n;
         return at;
-    }
-    // Drops the elements and the buffer without destroying or freeing them, for memory an
-    // arena takes back whole.
-    void abandon() {
-        data_ = nullptr;
-        size_ = capacity_ = 0;
     }
 
    private:
