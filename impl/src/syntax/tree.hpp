@@ -47,10 +47,9 @@ struct Attribute {
     TokenTree list;            // MetaKind::List: the delimited group after the path
     Span eq_span = CALL_SITE;  // MetaKind::NameValue: the `=` sign; the value after it is stepped over
 
-    // The path is exactly this single identifier: no `::`, one segment.
-    bool is(const char* name) const {
-        return !leading_colon && path.size() == 1 && !path[0].raw && path[0].text == name;
-    }
+    // The path is exactly this single identifier: no `::`, one segment. These few
+    // functions are in tree.cpp, so that not every unit of a clean build parses them.
+    bool is(const char* name) const;
 };
 
 // ---------------------------------------------------------------- types
@@ -133,11 +132,7 @@ struct Type {
 
 // The type inside any invisible groups around `ty`: a macro's `$t:ty` fragment reaches
 // the derive wrapped in one, and the type it holds is the type the user wrote.
-inline const Type& peel_groups(const Type& ty) {
-    const Type* t = &ty;
-    while (t->kind == TypeKind::Group && t->elem) t = t->elem.get();
-    return *t;
-}
+const Type& peel_groups(const Type& ty);
 
 // ---------------------------------------------------------------- generics
 
@@ -187,11 +182,7 @@ struct Generics {
     Opt<TokenTree> lt_token;
     Opt<TokenTree> gt_token;
 
-    bool has_type_params() const {
-        for (const auto& p : params)
-            if (p.kind == GenericParamKind::Type) return true;
-        return false;
-    }
+    bool has_type_params() const;
 };
 
 // ---------------------------------------------------------------- items
