@@ -135,8 +135,9 @@ class Parser {
     Span span() const { return cursor_.span(); }
     // Span of the last token taken (the whole group for a group); the call site before any.
     Span prev_span() const { return prev_; }
-    // Inline: only tests build messages at run time, and an unused inline costs nothing.
-    SyntaxError error(Str message) const { return error_at(span(), faultline::move(message)); }
+    // Only tests build messages at run time: defined beside them (tests/support/nodes.cpp),
+    // so that no unit of a clean build parses it.
+    SyntaxError error(Str message) const;
     SyntaxError error(const char* message) const;
     Lookahead lookahead() const { return Lookahead(cursor_); }
     Parser fork() const { return *this; }
@@ -163,12 +164,8 @@ class Parser {
     const TokenTree* take_group(Delimiter delim, Parser* inside = nullptr);
     const TokenTree* take_any_group(Parser* inside = nullptr);
     const TokenTree* take_token_tree();
-    // The tokens from here to the end, taken. Inline: only tests take them so.
-    TokenStream take_rest() {
-        TokenStream out;
-        while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
-        return out;
-    }
+    // The tokens from here to the end, taken. Only tests take them so (tests/support/nodes.cpp).
+    TokenStream take_rest();
 
    private:
     // Cursor after skipping n token trees; nearly every peek is at the next one.

@@ -1,6 +1,20 @@
 // The syntax nodes' copies and moves, which the engine never makes (syntax/tree.hpp):
 // only the tests and tools, which link this, build nodes by hand and pass them around.
+// With them the parser's members that only tests call (syntax/cursor.hpp).
+#include "syntax/cursor.hpp"
 #include "syntax/tree.hpp"
+
+namespace faultline {
+
+SyntaxError Parser::error(Str message) const { return error_at(span(), faultline::move(message)); }
+
+TokenStream Parser::take_rest() {
+    TokenStream out;
+    while (const TokenTree* t = take_token_tree()) out.trees.push_back(*t);
+    return out;
+}
+
+}  // namespace faultline
 
 namespace faultline {
 namespace syntax {
