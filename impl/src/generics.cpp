@@ -31,6 +31,16 @@ void crawl(const FlatSet<Str>& names, const Type& written, bool& found) {
 
 }  // namespace generics_local
 
+struct InferredBounds::Entry {
+    using relocatable = void;  // syntax/core.hpp
+    TokenStream ty;            // as first inserted
+    FlatSet<Str> seen;
+    Vec<TokenStream> bounds;
+};
+
+InferredBounds::InferredBounds() = default;
+InferredBounds::~InferredBounds() = default;
+
 ParamsInScope::ParamsInScope(const Generics& generics) {
     for (const syntax::GenericParam& param : generics.params)
         if (param.kind == syntax::GenericParamKind::Type) names.insert(param.ident.ident_text());

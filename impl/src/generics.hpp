@@ -22,6 +22,12 @@ struct ParamsInScope {
 
 class InferredBounds {
    public:
+    // Out of line, with the entries' type: only generics.cpp makes and drops them.
+    InferredBounds();
+    ~InferredBounds();
+    InferredBounds(const InferredBounds&) = delete;
+    InferredBounds& operator=(const InferredBounds&) = delete;
+
     void insert(const TokenStream& ty, const TokenStream& bound);
     void insert(const Type& ty, const TokenStream& bound) { insert(ty.tokens, bound); }
     // Only the tests insert a trait by its kind; inline, so that no clean build compiles it.
@@ -31,12 +37,7 @@ class InferredBounds {
     TokenStream augment_where_clause(const Generics& generics) const;
 
    private:
-    struct Entry {
-        using relocatable = void;  // syntax/core.hpp
-        TokenStream ty;            // as first inserted
-        FlatSet<Str> seen;
-        Vec<TokenStream> bounds;
-    };
+    struct Entry;
     Vec<Entry> entries_;  // in the order of first insertion
     // Each bounded type's text and its position in `entries_`.
     FlatSet<Pair<Str, std::size_t>> index_;

@@ -24,10 +24,6 @@ struct SyntaxError {
 SyntaxError error_at(Span span, Str message);
 SyntaxError error_at(Span span, const char* message);
 SyntaxError error_spanned(Span first, Span last, const char* message);
-// Only the tests span a built message; inline, so that no clean build compiles it.
-inline SyntaxError error_spanned(Span first, Span last, Str message) {
-    return SyntaxError{faultline::move(message), first, last};
-}
 
 // A string literal token for `value`, escaped so the compiler reads back exactly `value`.
 Str quote_string(const Str& value);
