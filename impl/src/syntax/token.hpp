@@ -118,4 +118,17 @@ bool is_keyword(const Str& text);
 // An identifier that is not a keyword (raw identifiers always are ordinary).
 bool is_ordinary_ident(const TokenTree& tree);
 
+// The instances of the shared templates that most files call, compiled once
+// (token_slice.cpp) instead of again in every unit of a clean build that calls them.
+#define FAULTLINE_TOKEN_INSTANCES(EXTERN)                                                        \
+    EXTERN template TokenTree& Vec<TokenTree>::emplace_back<const TokenTree&>(const TokenTree&); \
+    EXTERN template TokenTree& Vec<TokenTree>::emplace_back<TokenTree>(TokenTree &&);            \
+    EXTERN template void Vec<TokenTree>::append_relocated(Vec<TokenTree>&, std::size_t);         \
+    EXTERN template void Vec<TokenTree>::move_from(Vec<TokenTree>&);                             \
+    EXTERN template void Vec<TokenTree>::grow(std::size_t);                                      \
+    EXTERN template void Vec<TokenTree>::release();                                              \
+    EXTERN template void RcBase<TokenStream>::reset_box();                                       \
+    EXTERN template Rc<const TokenStream> Rc<const TokenStream>::make<TokenStream>(TokenStream &&);
+FAULTLINE_TOKEN_INSTANCES(extern)
+
 }  // namespace faultline

@@ -2,6 +2,8 @@
 
 namespace faultline {
 
+FAULTLINE_TOKEN_INSTANCES()
+
 TokenSlice::TokenSlice(TokenStream stream) : TokenSlice(make_rc<const TokenStream>(faultline::move(stream)), 0, 0) {
     trees.end_ = trees.begin_ + source_->size();
 }
