@@ -73,7 +73,7 @@ struct Struct : FieldRoles {
     TokenTree name;
     const Generics* generics = nullptr;
 
-    static inline Result<Struct> from_syntax(const DeriveInput& node);
+    static Result<Struct> from_syntax(const DeriveInput& node);
 };
 
 struct Enum {
@@ -84,7 +84,7 @@ struct Enum {
     const Generics* generics = nullptr;
     Vec<Variant> variants;
 
-    static inline Result<Enum> from_syntax(const DeriveInput& node);
+    static Result<Enum> from_syntax(const DeriveInput& node);
 
     // Whether any variant needs the method or impl, so that it is generated at all.
     bool has_source() const;
@@ -101,29 +101,12 @@ struct Input {
 };
 
 // The model of `node`, filled in place; false with the error in `err`. The engine calls
-// these forms; those returning a `Result` are inline, for the tests, so that no clean
-// build compiles them.
+// these forms; those returning a `Result` (and `from_syntax`) are the tests', defined in
+// their kit (tests/support/results.cpp), so that no unit of a clean build parses them.
 bool input_into(const DeriveInput& node, Input& input, SyntaxError& err);
 bool struct_into(const DeriveInput& node, Struct& s, SyntaxError& err);
 bool enum_into(const DeriveInput& node, Enum& e, SyntaxError& err);
 
-inline Result<Input> input_from_syntax(const DeriveInput& node) {
-    Input input;
-    SyntaxError err;
-    if (!input_into(node, input, err)) return err;
-    return input;
-}
-inline Result<Struct> Struct::from_syntax(const DeriveInput& node) {
-    Struct s;
-    SyntaxError err;
-    if (!struct_into(node, s, err)) return err;
-    return s;
-}
-inline Result<Enum> Enum::from_syntax(const DeriveInput& node) {
-    Enum e;
-    SyntaxError err;
-    if (!enum_into(node, e, err)) return err;
-    return e;
-}
+Result<Input> input_from_syntax(const DeriveInput& node);
 
 }  // namespace faultline

@@ -54,34 +54,19 @@ struct Attrs {
 
 // Reads the helper attributes out of `attributes`, which must outlive the result, into
 // `attrs`; false with the error in `err`. The engine calls these forms; those returning a
-// `Result` are inline, for the tests, so that no clean build compiles them.
+// `Result` are the tests', defined in their kit (tests/support/results.cpp).
 bool attrs_into(const Vec<Attribute>& attributes, Attrs& attrs, SyntaxError& err);
 // One `#[error(...)]` attribute.
 bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError& err);
 
-inline Result<Attrs> get(const Vec<Attribute>& attributes) {
-    Attrs attrs;
-    SyntaxError err;
-    if (!attrs_into(attributes, attrs, err)) return err;
-    return attrs;
-}
-inline Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
-    SyntaxError err;
-    if (!error_attribute_into(attrs, attribute, err)) return err;
-    return success();
-}
+Result<Attrs> get(const Vec<Attribute>& attributes);
+Status parse_error_attribute(Attrs& attrs, const Attribute& attribute);
 
 // Collects the argument tokens after a format string, rewriting `.field`, `.0` and `.0.1`
 // where an expression starts into the field bindings of the generated `fmt`. Where each
 // binding went is appended to `shorthands` when it is given.
 bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* shorthands, TokenStream& out,
                      SyntaxError& err);
-inline Result<TokenStream> parse_token_expr(Parser& input, bool expression_start,
-                                            Vec<Shorthand>* shorthands = nullptr) {
-    TokenStream out;
-    SyntaxError err;
-    if (!token_expr_into(input, expression_start, shorthands, out, err)) return err;
-    return out;
-}
+Result<TokenStream> parse_token_expr(Parser& input, bool expression_start, Vec<Shorthand>* shorthands = nullptr);
 
 }  // namespace faultline

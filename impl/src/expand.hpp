@@ -11,13 +11,8 @@ TokenStream derive(const DeriveInput& input);
 // What `derive` makes of a valid input; false with the error in `err`, for which `derive`
 // puts out `fallback`.
 bool expand_into(const DeriveInput& input, TokenStream& out, SyntaxError& err);
-// The same as a `Result`, for the tests and tools.
-inline Result<TokenStream> try_expand(const DeriveInput& input) {
-    TokenStream out;
-    SyntaxError err;
-    if (!expand_into(input, out, err)) return err;
-    return out;
-}
+// The same as a `Result`, for the tests and tools (tests/support/results.cpp).
+Result<TokenStream> try_expand(const DeriveInput& input);
 TokenStream fallback(const DeriveInput& input, const SyntaxError& error);
 
 // `::core::compile_error! { "message" }`: the path and `!` at the start span, the brace

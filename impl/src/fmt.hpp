@@ -41,20 +41,11 @@ FmtArguments explicit_named_args(Parser& input);
 // The same for a whole argument list.
 FmtArguments explicit_named_args(const TokenStream& arguments);
 // Its two ways: the scanner, which fails on an expression it does not know, and the
-// fallback. The forms returning a `Result` are inline, for the tests.
+// fallback. The forms returning a `Result` are the tests' (tests/support/results.cpp).
 bool scanned_named_args_into(Parser& input, FmtArguments& args, SyntaxError& err);
 void fallback_named_args_into(Parser& input, FmtArguments& args);
-inline Result<FmtArguments> try_explicit_named_args(Parser& input) {
-    FmtArguments args;
-    SyntaxError err;
-    if (!scanned_named_args_into(input, args, err)) return err;
-    return args;
-}
-inline Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
-    FmtArguments args;
-    fallback_named_args_into(input, args);
-    return args;
-}
+Result<FmtArguments> try_explicit_named_args(Parser& input);
+Result<FmtArguments> fallback_explicit_named_args(Parser& input);
 // The engine's parser reads paths, types and generic arguments but no expressions, so
 // named arguments are found by the expression scanner (or, failing that, by the fallback
 // that looks only for `, name =`), never by parsing each argument whole.
