@@ -7,11 +7,7 @@ namespace faultline {
 
 // Steps over one expression; false with the error in `err`.
 bool scan_expr_into(Parser& input, SyntaxError& err);
-// The same as a `Status`, for the tests.
-inline Status scan_expr(Parser& input) {
-    SyntaxError err;
-    if (!scan_expr_into(input, err)) return err;
-    return success();
-}
+// The same as a `Status`, for the tests (tests/support/results.cpp).
+Status scan_expr(Parser& input);
 
 }  // namespace faultline

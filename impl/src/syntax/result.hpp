@@ -91,7 +91,9 @@ class [[nodiscard]] Result {
 
 struct Unit {};
 using Status = Result<Unit>;
-inline Status success() { return Unit{}; }
+// Only the tests' forms of the engine's steps return a `Status` (tests/support/results.cpp),
+// so that no unit of a clean build instantiates one.
+Status success();
 
 }  // namespace faultline
 

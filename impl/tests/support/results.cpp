@@ -5,8 +5,13 @@
 #include "attr.hpp"
 #include "expand.hpp"
 #include "fmt.hpp"
+#include "scan_expr.hpp"
+#include "syntax/result.hpp"
+#include "valid.hpp"
 
 namespace faultline {
+
+Status success() { return Unit{}; }
 
 Result<Attrs> get(const Vec<Attribute>& attributes) {
     Attrs attrs;
@@ -61,6 +66,18 @@ Result<FmtArguments> try_explicit_named_args(Parser& input) {
     SyntaxError err;
     if (!scanned_named_args_into(input, args, err)) return err;
     return args;
+}
+
+Status validate(const Input& input) {
+    SyntaxError err;
+    if (!valid_into(input, err)) return err;
+    return success();
+}
+
+Status scan_expr(Parser& input) {
+    SyntaxError err;
+    if (!scan_expr_into(input, err)) return err;
+    return success();
 }
 
 Result<FmtArguments> fallback_explicit_named_args(Parser& input) {
