@@ -183,7 +183,8 @@ bool rewrite(Display& display, const Vec<Field>& fields, const MemberIndex& memb
         if (field) {
             std::size_t close = cursor.find('}');
             if (close == StrView::npos) return false;
-            out.bounds.insert({static_cast<std::size_t>(field - fields.begin()), trait_of_spec(cursor.substr(0, close))});
+            out.bounds.insert(
+                {static_cast<std::size_t>(field - fields.begin()), trait_of_spec(cursor.substr(0, close))});
             // The binding must resolve to the one the field pattern introduces, so a field's
             // takes the field's own span: when the format string comes from another macro
             // context than the field, the string's span would not see that binding.
