@@ -253,14 +253,15 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
                 break;
             }
             case OP_OPEN: {
-                // Filled in where it stays: no stream moved into the box and dropped.
-                Rc<TokenStream> inner = make_rc<TokenStream>();
-                i = fill(ops, i - 1, *inner, holes, span);
+                // Filled in where it stays, in room made above (the recursion fills only the
+                // new box): no stream moved into the box, no pointer moved into the tree.
                 TokenTree& t = out.trees.emplace_back();
                 t.kind = TokenKind::Group;
                 t.delim = delimiter(o.ch);
                 t.span = t.open = t.close = span;
-                t.inner = faultline::move(inner);
+                new (&t.inner) Rc<const TokenStream>(make_rc<const TokenStream>());  // over the blank one
+                // The box is new and nothing else holds it yet: its stream may still change.
+                i = fill(ops, i - 1, const_cast<TokenStream&>(*t.inner), holes, span);
                 break;
             }
         }
