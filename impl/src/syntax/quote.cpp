@@ -159,10 +159,11 @@ constexpr std::size_t SLOTS = 256;
 struct Cache {
     Lexed slots[SLOTS];
     std::size_t used = 0;
+    Ops scratch;  // for the template lexed per call, kept here so that no call makes and frees one
 };
 thread_local Cache cache;
 
-Op* lexed(const char* tmpl, Ops& scratch) {
+Op* lexed(const char* tmpl) {
     Cache& c = cache;
     std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(tmpl) * 0x9E3779B97F4A7C15ull) >> 56);
     for (;; i = (i + 1) % SLOTS) {
@@ -176,8 +177,10 @@ Op* lexed(const char* tmpl, Ops& scratch) {
         ++c.used;
         return slot.ops.data;
     }
-    lex(tmpl, scratch);
-    return scratch.data;
+    // One at a time: filling a template in quotes no other.
+    c.scratch.size = 0;
+    lex(tmpl, c.scratch);
+    return c.scratch.data;
 }
 
 const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
@@ -271,8 +274,7 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
 }  // namespace
 
 void quote_into(TokenStream& out, const char* tmpl, std::initializer_list<Hole> holes, Span span) {
-    Ops scratch;
-    fill(lexed(tmpl, scratch), 0, out, holes, span);
+    fill(lexed(tmpl), 0, out, holes, span);
 }
 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes, Span span) {
