@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "testkit.hpp"
@@ -38,6 +39,28 @@ TEST(QuoteHoles, SpentAndKeptStreamsFillTheSameText) {
         EXPECT_EQ(text(quote(c.tmpl, {{"S", faultline::move(spent)}, {"T", testkit::tokens("t")}})),
                   testkit::canon(c.expected))
             << c.tmpl;
+    }
+}
+
+// Each thread keeps a bounded number of templates; past that they are read again at every
+// call, into one buffer the calls share. Holes filled by such calls, and calls again,
+// still give each template's own tokens.
+TEST(QuoteTemplates, TemplatesPastTheKeptOnesReadAtEveryCall) {
+    // Kept for the whole run: a template is known by its address.
+    static std::deque<std::string> templates;
+    const int n = 400;
+    for (int i = 0; i < n; ++i)
+        templates.push_back("outer_" + std::to_string(i) + " ( $INNER ) [ x " + std::to_string(i) + " ]");
+    for (int i = 0; i < n; ++i) templates.push_back("inner_" + std::to_string(i) + " { $T }");
+    TokenStream t = testkit::tokens("t + 1");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < n; ++i) {
+            std::string k = std::to_string(i);
+            TokenStream inner = quote(templates[n + i].c_str(), {{"T", t}});
+            EXPECT_EQ(text(inner), testkit::canon("inner_" + k + " { t + 1 }"));
+            TokenStream out = quote(templates[i].c_str(), {{"INNER", quote(templates[n + i].c_str(), {{"T", t}})}});
+            EXPECT_EQ(text(out), testkit::canon("outer_" + k + " (inner_" + k + " { t + 1 }) [x " + k + "]"));
+        }
     }
 }
 
