@@ -83,7 +83,7 @@ TokenStream fields_pat(const Vec<Field>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const Member& member = fields[i].member;
         if (member.named() != named) internal_error("internal error: named and positional fields in one field list");
-        if (i) members.push(make_punct(','));
+        if (i) members.trees.emplace_back().ch = ',';  // a blank tree is punctuation, alone
         // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
         members.push(field_binding(fields[i]));
     }
