@@ -47,7 +47,9 @@ bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, To
     input.advance_to(ahead);
     member = decimal(first);
     out.push(positional_binding(first, literal.span));
-    out.push(make_punct('.', Spacing::Alone, literal.span));
+    TokenTree& period = out.trees.emplace_back();  // a blank tree is punctuation, alone
+    period.ch = '.';
+    period.span = literal.span;
     out.push(syntax::new_integer_literal(second, literal.span));
     return true;
 }
