@@ -133,7 +133,7 @@ bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* short
         const TokenTree* next = in.peek_tree();
         if (next->is_group() && next->delim == Delimiter::None) {
             // Tokens handed over by another macro: kept whole, never looked into.
-            frame.out.push(*in.take_token_tree());
+            frame.out.trees.push_back(*in.take_token_tree());
             frame.expression_start = false;
             continue;
         }
@@ -158,7 +158,7 @@ bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* short
             stack.push_back(Frame{inside, TokenStream{}, true, group, index});
             continue;
         }
-        frame.out.push(*in.take_token_tree());
+        frame.out.trees.push_back(*in.take_token_tree());
     }
     input.advance_to(stack.back().input);
     out = faultline::move(stack.back().out);

@@ -63,7 +63,7 @@ TokenStream to_compile_error(const SyntaxError& error) {
 
 TokenStream fallback(const DeriveInput& input, const SyntaxError& error) {
     TokenStream ty;
-    ty.push(input.ident);
+    ty.trees.push_back(input.ident);
     TokenStream impl_gen = syntax::impl_generics(input.generics);
     TokenStream ty_gen = syntax::type_generics(input.generics);
     TokenStream where = syntax::where_clause_tokens(input.generics.where_clause);
