@@ -31,10 +31,6 @@ constexpr int MAX_NESTING = 64;
 constexpr std::size_t TREE_OPS = sizeof(TokenTree) / sizeof(Op);
 static_assert(TREE_OPS * sizeof(Op) == sizeof(TokenTree) && alignof(Op) >= alignof(TokenTree), "trees kept as ops");
 
-Op op(OpKind kind, const char* text = nullptr, std::uint32_t len = 0) {
-    return Op{kind, 0, false, len, 0, 0, text, nullptr};
-}
-
 // A plain buffer rather than an array template: Op is trivially copyable.
 struct Ops {
     Op* data = nullptr;
@@ -47,7 +43,6 @@ struct Ops {
     Ops& operator=(const Ops&) = delete;
     ~Ops() { cstd::free(data); }
     Op& operator[](std::size_t i) { return data[i]; }
-    void push_back(const Op& o) { *grow(1) = o; }
     // Room for `n` more at the end.
     Op* grow(std::size_t n) {
         if (size + n > capacity) {
@@ -62,11 +57,18 @@ struct Ops {
     }
 };
 
+// A new op at the end of `ops`, built in place.
+Op& push_op(Ops& ops, OpKind kind, const char* text = nullptr, std::uint32_t len = 0) {
+    Op* o = ops.grow(1);
+    *o = Op{kind, 0, false, len, 0, 0, text, nullptr};
+    return *o;
+}
+
 // A blank tree at the end of the run just before, or of a new run.
 TokenTree* run_slot(Ops& ops) {
     if (ops.run == 0 || ops.run + 1 + ops[ops.run].len * TREE_OPS != ops.size) {
         ops.run = ops.size;
-        *ops.grow(1) = op(OP_RUN);
+        push_op(ops, OP_RUN);
     }
     ++ops[ops.run].len;
     return new (ops.grow(TREE_OPS)) TokenTree();
@@ -80,12 +82,12 @@ void lex(const char* p, Ops& ops) {
     std::uint64_t names = 0;
     open[0] = last[0] = ops.size;
     close[0] = 0;
-    ops.push_back(op(OP_OPEN));
+    push_op(ops, OP_OPEN);
     for (;;) {
         while (*p == ' ' || *p == '\n' || *p == '\t') ++p;
         char c = *p;
         if (c == close[depth]) {
-            ops.push_back(op(OP_CLOSE));
+            push_op(ops, OP_CLOSE);
             if (depth == 0) return;
             ++p;
             --depth;
@@ -103,7 +105,7 @@ void lex(const char* p, Ops& ops) {
             std::uint64_t bit = std::uint64_t(1) << ((static_cast<unsigned char>(*s) * 31u + len) & 63);
             if (names & bit) ops[0].joint = true;
             names |= bit;
-            ops.push_back(op(OP_HOLE, s, len));
+            push_op(ops, OP_HOLE, s, len);
             continue;
         }
         ++parent.len;
@@ -118,7 +120,7 @@ void lex(const char* p, Ops& ops) {
             bool ident = is_ascii_ident_start(c);
             auto len = static_cast<std::uint32_t>(p - s);
             if (len > Str::INLINE) {
-                ops.push_back(op(ident ? OP_IDENT : OP_LITERAL, s, len));
+                push_op(ops, ident ? OP_IDENT : OP_LITERAL, s, len);
             } else {
                 // Text this short is kept inline: the tree owns nothing.
                 TokenTree* t = run_slot(ops);
@@ -131,9 +133,7 @@ void lex(const char* p, Ops& ops) {
             if (++depth == MAX_NESTING) internal_error("internal error: template nested too deeply");
             open[depth] = last[depth] = ops.size;
             close[depth] = c == '(' ? ')' : c == '{' ? '}' : ']';
-            Op o = op(OP_OPEN);
-            o.ch = c;
-            ops.push_back(o);
+            push_op(ops, OP_OPEN).ch = c;
         } else if (is_punct_char(c)) {
             ++p;
             TokenTree* t = run_slot(ops);  // a blank tree is punctuation
