@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "syntax/opt.hpp"
 #include "testkit.hpp"
 
 namespace faultline {
@@ -62,6 +63,45 @@ TEST(QuoteTemplates, TemplatesPastTheKeptOnesReadAtEveryCall) {
             EXPECT_EQ(text(out), testkit::canon("outer_" + k + " (inner_" + k + " { t + 1 }) [x " + k + "]"));
         }
     }
+}
+
+void expect_spans(const TokenStream& stream, Span span) {
+    for (const TokenTree& t : stream.trees) {
+        EXPECT_EQ(t.span, span) << to_text(t);
+        if (!t.is_group()) continue;
+        EXPECT_EQ(t.open, span);
+        EXPECT_EQ(t.close, span);
+        expect_spans(t.stream(), span);
+    }
+}
+
+// A group without holes (nested ones too) at the call site's span is built once and its
+// contents shared by every call; one with a hole, or at another span, is built per call.
+// Dropping one call's tokens leaves the other's whole.
+TEST(QuoteTemplates, GroupsWithoutHolesAreBuiltOnceAtTheCallSite) {
+    static const char* const TMPL = "#[allow(unused_qualifications)] fn f(&self) { g($V) }";
+    const char* const EXPECTED[] = {"#[allow(unused_qualifications)] fn f(&self) { g(1) }",
+                                    "#[allow(unused_qualifications)] fn f(&self) { g(2) }"};
+    Opt<TokenStream> first(quote(TMPL, {{"V", testkit::tokens("1")}}));
+    TokenStream second = quote(TMPL, {{"V", testkit::tokens("2")}});
+    TokenStream spanned = quote(TMPL, {{"V", testkit::tokens("3")}}, 7);
+    ASSERT_EQ(text(*first), testkit::canon(EXPECTED[0]));
+    ASSERT_EQ(text(second), testkit::canon(EXPECTED[1]));
+    ASSERT_EQ(first->size(), 6u);
+    ASSERT_EQ(spanned.size(), 6u);
+    for (std::size_t group : {1u, 4u}) {
+        EXPECT_EQ(&first->trees[group].stream(), &second.trees[group].stream()) << group;
+        EXPECT_NE(&first->trees[group].stream(), &spanned.trees[group].stream()) << group;
+    }
+    EXPECT_NE(&first->trees[5].stream(), &second.trees[5].stream());
+    // Template tokens take the call's span, shared ones too.
+    for (std::size_t group : {1u, 4u}) {
+        expect_spans(TokenStream({second.trees[group]}), CALL_SITE);
+        expect_spans(TokenStream({spanned.trees[group]}), 7);
+    }
+    first.reset();
+    EXPECT_EQ(text(second), testkit::canon(EXPECTED[1]));
+    EXPECT_EQ(text(quote(TMPL, {{"V", testkit::tokens("2")}})), testkit::canon(EXPECTED[1]));
 }
 
 TEST(QuoteHoles, SpentStreamNamedOnceIsMovedAndLeftEmpty) {
