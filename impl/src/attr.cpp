@@ -110,7 +110,7 @@ bool error_attribute_into(Attrs& attrs, const Attribute& attribute, SyntaxError&
     // The group itself goes into the buffer, so that the end of its contents reports at
     // its closing delimiter.
     TokenStream holder;
-    holder.push(attribute.list);
+    holder.trees.push_back(attribute.list);
     TokenBuffer buffer(faultline::move(holder));
     Parser outer(buffer.begin());
     Parser input = outer;

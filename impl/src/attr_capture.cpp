@@ -47,7 +47,9 @@ bool take_nested_index(Parser& input, Parser ahead, const TokenTree& literal, To
     input.advance_to(ahead);
     member = decimal(first);
     out.push(positional_binding(first, literal.span));
-    out.push(make_punct('.', Spacing::Alone, literal.span));
+    TokenTree& period = out.trees.emplace_back();  // a blank tree is punctuation, alone
+    period.ch = '.';
+    period.span = literal.span;
     out.push(syntax::new_integer_literal(second, literal.span));
     return true;
 }
@@ -131,7 +133,7 @@ bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* short
         const TokenTree* next = in.peek_tree();
         if (next->is_group() && next->delim == Delimiter::None) {
             // Tokens handed over by another macro: kept whole, never looked into.
-            frame.out.push(*in.take_token_tree());
+            frame.out.trees.push_back(*in.take_token_tree());
             frame.expression_start = false;
             continue;
         }
@@ -156,7 +158,7 @@ bool token_expr_into(Parser& input, bool expression_start, Vec<Shorthand>* short
             stack.push_back(Frame{inside, TokenStream{}, true, group, index});
             continue;
         }
-        frame.out.push(*in.take_token_tree());
+        frame.out.trees.push_back(*in.take_token_tree());
     }
     input.advance_to(stack.back().input);
     out = faultline::move(stack.back().out);

@@ -63,7 +63,7 @@ TokenStream to_compile_error(const SyntaxError& error) {
 
 TokenStream fallback(const DeriveInput& input, const SyntaxError& error) {
     TokenStream ty;
-    ty.push(input.ident);
+    ty.trees.push_back(input.ident);
     TokenStream impl_gen = syntax::impl_generics(input.generics);
     TokenStream ty_gen = syntax::type_generics(input.generics);
     TokenStream where = syntax::where_clause_tokens(input.generics.where_clause);
@@ -71,10 +71,10 @@ TokenStream fallback(const DeriveInput& input, const SyntaxError& error) {
     if (!where.empty()) {
         const auto& clause = input.generics.where_clause;
         for (std::size_t i = 0; i < clause.predicates.size(); ++i) {
-            if (i) predicates.push(make_punct(','));
+            if (i) predicates.trees.emplace_back().ch = ',';  // a blank tree is punctuation, alone
             predicates.append(clause.predicates[i].tokens);
         }
-        predicates.push(make_punct(','));
+        predicates.trees.emplace_back().ch = ',';
     }
 
     TokenStream out = to_compile_error(error);

@@ -83,12 +83,18 @@ TokenStream fields_pat(const Vec<Field>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const Member& member = fields[i].member;
         if (member.named() != named) internal_error("internal error: named and positional fields in one field list");
-        if (i) members.push(make_punct(','));
+        if (i) members.trees.emplace_back().ch = ',';  // a blank tree is punctuation, alone
         // Positional fields as the `_N` names the display format's rewritten placeholders refer to.
         members.push(field_binding(fields[i]));
     }
-    static const char* const FORMS[] = {"($MEMBERS)", "{ $MEMBERS }"};
-    return quote(FORMS[named ? 1 : 0], {{"MEMBERS", faultline::move(members)}});
+    // The group around them made in place: no template read for one pair of delimiters.
+    TokenStream pat;
+    TokenTree& group = pat.trees.emplace_back();
+    group.kind = TokenKind::Group;
+    group.delim = named ? Delimiter::Brace : Delimiter::Parenthesis;
+    new (&group.inner)
+        Rc<const TokenStream>(make_rc<const TokenStream>(faultline::move(members)));  // over the blank one
+    return pat;
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field) {

@@ -155,7 +155,7 @@ void from_impls(TokenStream& out, const Struct& input) {
     // A backtrace that is the from field itself arrives with the source; only a separate
     // one is captured anew.
     TokenStream constructor;
-    constructor.push(input.name);
+    constructor.trees.push_back(input.name);
     from_impl(out, input.name, *input.generics, faultline::move(constructor), *from, input.distinct_backtrace_field());
 }
 

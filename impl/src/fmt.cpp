@@ -55,10 +55,19 @@ using MemberIndex = FlatSet<Pair<Str, std::size_t>>;
 
 Str member_key(const Member& member) { return member.named() ? member.ident->ident_text() : decimal(member.index); }
 
-// The position of the field whose key is `key`, or null.
-const Pair<Str, std::size_t>* find_member(const MemberIndex& index, const Str& key) {
+// Few fields are searched in order, which costs less than building an index (left empty);
+// past `FEW_FIELDS` lookups go through one, so that many placeholders of many fields stay linear.
+constexpr std::size_t FEW_FIELDS = 8;
+
+// The field whose key is `key` (the first, when names repeat), or null.
+const Field* find_member(const Vec<Field>& fields, const MemberIndex& index, const Str& key) {
+    if (index.empty()) {
+        for (const Field& field : fields)
+            if (member_key(field.member) == key) return &field;
+        return nullptr;
+    }
     const auto* found = index.find_not_less({key, 0});
-    return found != index.end() && found->first == key ? found : nullptr;
+    return found != index.end() && found->first == key ? &fields[found->second] : nullptr;
 }
 
 // The trait a placeholder's format spec asks for: its last character decides.
@@ -144,7 +153,7 @@ bool rewrite(Display& display, const Vec<Field>& fields, const MemberIndex& memb
         }
         if (cursor.empty()) return false;  // `{` at the very end
 
-        const Pair<Str, std::size_t>* field;
+        const Field* field;
         TokenTree binding;
         if (is_digit(cursor.front())) {
             // A position that fits in 32 bits, as a field of the tuple or one of the macro's
@@ -157,7 +166,7 @@ bool rewrite(Display& display, const Vec<Field>& fields, const MemberIndex& memb
             }
             StrView digits = cursor.substr(0, n);
             cursor.remove_prefix(n);
-            field = find_member(members, decimal(position));
+            field = find_member(fields, members, decimal(position));
             if (!field) {
                 out.output.append(digits);
                 continue;
@@ -165,7 +174,7 @@ bool rewrite(Display& display, const Vec<Field>& fields, const MemberIndex& memb
         } else if (starts_ident(cursor)) {
             Opt<TokenTree> ident = take_ident(cursor, span);
             if (!ident) continue;  // copied through with the rest of the text
-            field = find_member(members, ident->ident_text());
+            field = find_member(fields, members, ident->ident_text());
             if (!field) binding = faultline::move(*ident);
         } else {
             continue;
@@ -174,11 +183,12 @@ bool rewrite(Display& display, const Vec<Field>& fields, const MemberIndex& memb
         if (field) {
             std::size_t close = cursor.find('}');
             if (close == StrView::npos) return false;
-            out.bounds.insert({field->second, trait_of_spec(cursor.substr(0, close))});
+            out.bounds.insert(
+                {static_cast<std::size_t>(field - fields.begin()), trait_of_spec(cursor.substr(0, close))});
             // The binding must resolve to the one the field pattern introduces, so a field's
             // takes the field's own span: when the format string comes from another macro
             // context than the field, the string's span would not see that binding.
-            binding = field_binding(fields[field->second]);
+            binding = field_binding(*field);
         }
         // Never raw: a raw binding's name has `r_` in front instead.
         TokenTree name = argument_name(binding, span);
@@ -200,12 +210,13 @@ void expand(Display& display, const Vec<Shorthand>& shorthands, const Vec<Field>
     FmtArguments explicit_args = explicit_named_args(display.arguments);
 
     MemberIndex members;
-    for (std::size_t i = 0; i < fields.size(); ++i) members.insert({member_key(fields[i].member), i});
+    if (fields.size() > FEW_FIELDS)
+        for (std::size_t i = 0; i < fields.size(); ++i) members.insert({member_key(fields[i].member), i});
 
     // A shorthand's binding, like a placeholder's, takes the span of the field it names.
     for (const Shorthand& shorthand : shorthands) {
-        if (const auto* field = find_member(members, shorthand.member))
-            respan_at(display.arguments, shorthand.path, field_binding(fields[field->second]).span);
+        if (const Field* field = find_member(fields, members, shorthand.member))
+            respan_at(display.arguments, shorthand.path, field_binding(*field).span);
     }
 
     Str source;

@@ -313,6 +313,54 @@ INSTANTIATE_TEST_SUITE_P(Malformed, FmtStopEarly,
                                            StopCase{R"("{x")", {{"x"}}}, StopCase{R"("{0:?")", {{}, 1}},
                                            StopCase{R"("{x} {y:?")", {{"x", "y"}}}));
 
+// Placeholders find their fields the same way whether the owner has few fields (searched in
+// order) or many (through an index): the first of a repeated name, raw names, positions.
+struct MemberCase {
+    const char* format;
+    Owner owner;  // ten more fields are added behind these for the second run
+    const char* format_after;
+    const char* arguments_after;
+    Bounds bounds;
+};
+
+class FmtMembers : public ::testing::TestWithParam<MemberCase> {};
+
+TEST_P(FmtMembers, SameAmongFewAndManyFields) {
+    const MemberCase& c = GetParam();
+    Owner many = c.owner;
+    if (many.named.empty())
+        many.positional += 10;
+    else
+        for (int i = 0; i < 10; ++i) many.named.push_back("pad" + std::to_string(i));
+    const Owner* owners[] = {&c.owner, &many};
+    for (const Owner* owner : owners) {
+        SCOPED_TRACE(owner == &many ? "many fields" : "few fields");
+        Display d = parsed(c.format, "");
+        expand_shorthand(d, fields_of(*owner));
+        EXPECT_EQ(value_of(d), c.format_after);
+        EXPECT_EQ(to_text(d.arguments), testkit::canon(c.arguments_after));
+        EXPECT_EQ(d.placeholder_bounds, c.bounds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, FmtMembers,
+    ::testing::Values(MemberCase{R"("{b} {r#type:?} {a} {c}")",
+                                 {{"a", "r#type", "b", "a"}},
+                                 "{b} {r_type:?} {a} {c}",
+                                 ", b = b.as_display(), r_type = r#type, a = a.as_display(), c = c",
+                                 {{0, Trait::Display}, {1, Trait::Debug}, {2, Trait::Display}}},
+                      MemberCase{R"("{type} {a}")",
+                                 {{"r#type", "a"}},
+                                 "{type} {a}",
+                                 ", type = type, a = a.as_display()",
+                                 {{1, Trait::Display}}},
+                      MemberCase{R"("{1} {0:x} {01}")",
+                                 {{}, 2},
+                                 "{_1} {_0:x} {_1}",
+                                 ", _1 = _1.as_display(), _0 = _0",
+                                 {{0, Trait::LowerHex}, {1, Trait::Display}}}));
+
 TEST(FmtWriteMacro, PlainTextStaysOnWriteStr) {
     Display d = parsed(R"("plain \"text\"")", "");
     const Span span = d.format_string.span;

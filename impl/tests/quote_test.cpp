@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
+#include "syntax/opt.hpp"
 #include "testkit.hpp"
 
 namespace faultline {
@@ -39,6 +41,67 @@ TEST(QuoteHoles, SpentAndKeptStreamsFillTheSameText) {
                   testkit::canon(c.expected))
             << c.tmpl;
     }
+}
+
+// Each thread keeps a bounded number of templates; past that they are read again at every
+// call, into one buffer the calls share. Holes filled by such calls, and calls again,
+// still give each template's own tokens.
+TEST(QuoteTemplates, TemplatesPastTheKeptOnesReadAtEveryCall) {
+    // Kept for the whole run: a template is known by its address.
+    static std::deque<std::string> templates;
+    const int n = 400;
+    for (int i = 0; i < n; ++i)
+        templates.push_back("outer_" + std::to_string(i) + " ( $INNER ) [ x " + std::to_string(i) + " ]");
+    for (int i = 0; i < n; ++i) templates.push_back("inner_" + std::to_string(i) + " { $T }");
+    TokenStream t = testkit::tokens("t + 1");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < n; ++i) {
+            std::string k = std::to_string(i);
+            TokenStream inner = quote(templates[n + i].c_str(), {{"T", t}});
+            EXPECT_EQ(text(inner), testkit::canon("inner_" + k + " { t + 1 }"));
+            TokenStream out = quote(templates[i].c_str(), {{"INNER", quote(templates[n + i].c_str(), {{"T", t}})}});
+            EXPECT_EQ(text(out), testkit::canon("outer_" + k + " (inner_" + k + " { t + 1 }) [x " + k + "]"));
+        }
+    }
+}
+
+void expect_spans(const TokenStream& stream, Span span) {
+    for (const TokenTree& t : stream.trees) {
+        EXPECT_EQ(t.span, span) << to_text(t);
+        if (!t.is_group()) continue;
+        EXPECT_EQ(t.open, span);
+        EXPECT_EQ(t.close, span);
+        expect_spans(t.stream(), span);
+    }
+}
+
+// A group without holes (nested ones too) at the call site's span is built once and its
+// contents shared by every call; one with a hole, or at another span, is built per call.
+// Dropping one call's tokens leaves the other's whole.
+TEST(QuoteTemplates, GroupsWithoutHolesAreBuiltOnceAtTheCallSite) {
+    static const char* const TMPL = "#[allow(unused_qualifications)] fn f(&self) { g($V) }";
+    const char* const EXPECTED[] = {"#[allow(unused_qualifications)] fn f(&self) { g(1) }",
+                                    "#[allow(unused_qualifications)] fn f(&self) { g(2) }"};
+    Opt<TokenStream> first(quote(TMPL, {{"V", testkit::tokens("1")}}));
+    TokenStream second = quote(TMPL, {{"V", testkit::tokens("2")}});
+    TokenStream spanned = quote(TMPL, {{"V", testkit::tokens("3")}}, 7);
+    ASSERT_EQ(text(*first), testkit::canon(EXPECTED[0]));
+    ASSERT_EQ(text(second), testkit::canon(EXPECTED[1]));
+    ASSERT_EQ(first->size(), 6u);
+    ASSERT_EQ(spanned.size(), 6u);
+    for (std::size_t group : {1u, 4u}) {
+        EXPECT_EQ(&first->trees[group].stream(), &second.trees[group].stream()) << group;
+        EXPECT_NE(&first->trees[group].stream(), &spanned.trees[group].stream()) << group;
+    }
+    EXPECT_NE(&first->trees[5].stream(), &second.trees[5].stream());
+    // Template tokens take the call's span, shared ones too.
+    for (std::size_t group : {1u, 4u}) {
+        expect_spans(TokenStream({second.trees[group]}), CALL_SITE);
+        expect_spans(TokenStream({spanned.trees[group]}), 7);
+    }
+    first.reset();
+    EXPECT_EQ(text(second), testkit::canon(EXPECTED[1]));
+    EXPECT_EQ(text(quote(TMPL, {{"V", testkit::tokens("2")}})), testkit::canon(EXPECTED[1]));
 }
 
 TEST(QuoteHoles, SpentStreamNamedOnceIsMovedAndLeftEmpty) {

@@ -53,6 +53,12 @@ class ArenaScope {
     void* outer_;
 };
 
+// This thread's arena left (its memory then comes from malloc) until `enter_arena` is given
+// what `leave_arena` returned: for the little that outlives a derive call, the groups
+// quote.cpp builds once per thread.
+void* leave_arena();
+void enter_arena(void* held);
+
 // Runs `body(context)`. Null when it returned; when it faulted, the fault's message, which
 // stays valid until the next fault on this thread.
 const char* guarded(void (*body)(void*), void* context);

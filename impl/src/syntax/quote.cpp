@@ -19,19 +19,19 @@ struct Op {
     char ch;              // OPEN: the opening delimiter (0 for the whole template)
     bool joint;           // the whole template's OPEN: two holes may share a name, so none moves its tokens
     std::uint32_t len;    // IDENT, LITERAL: text length; HOLE: name length; OPEN, RUN: trees directly inside
-    std::uint32_t holes;  // HOLE: where in its call's list it was last found
+    std::uint32_t holes;  // HOLE: where in its call's list it was last found; OPEN of a kept template's
+                          // group without holes: the index after its CLOSE (0 otherwise)
     std::uint32_t next;   // OPEN: its first hole directly inside; HOLE: the next one beside it (0: none)
     const char* text;     // IDENT, LITERAL, HOLE: into the template text
-    const char* seen;     // HOLE: the name it was found by last
+    union {
+        const char* seen;         // HOLE: the name it was found by last
+        const TokenTree* shared;  // OPEN: the group built once, at the call site's span (null: not yet)
+    };
 };
 
 constexpr int MAX_NESTING = 64;
 constexpr std::size_t TREE_OPS = sizeof(TokenTree) / sizeof(Op);
 static_assert(TREE_OPS * sizeof(Op) == sizeof(TokenTree) && alignof(Op) >= alignof(TokenTree), "trees kept as ops");
-
-Op op(OpKind kind, const char* text = nullptr, std::uint32_t len = 0) {
-    return Op{kind, 0, false, len, 0, 0, text, nullptr};
-}
 
 // A plain buffer rather than an array template: Op is trivially copyable.
 struct Ops {
@@ -45,7 +45,6 @@ struct Ops {
     Ops& operator=(const Ops&) = delete;
     ~Ops() { cstd::free(data); }
     Op& operator[](std::size_t i) { return data[i]; }
-    void push_back(const Op& o) { *grow(1) = o; }
     // Room for `n` more at the end.
     Op* grow(std::size_t n) {
         if (size + n > capacity) {
@@ -60,31 +59,43 @@ struct Ops {
     }
 };
 
+// A new op at the end of `ops`, built in place.
+Op& push_op(Ops& ops, OpKind kind, const char* text = nullptr, std::uint32_t len = 0) {
+    Op* o = ops.grow(1);
+    *o = Op{kind, 0, false, len, 0, 0, text, nullptr};
+    return *o;
+}
+
 // A blank tree at the end of the run just before, or of a new run.
 TokenTree* run_slot(Ops& ops) {
     if (ops.run == 0 || ops.run + 1 + ops[ops.run].len * TREE_OPS != ops.size) {
         ops.run = ops.size;
-        *ops.grow(1) = op(OP_RUN);
+        push_op(ops, OP_RUN);
     }
     ++ops[ops.run].len;
     return new (ops.grow(TREE_OPS)) TokenTree();
 }
 
-void lex(const char* p, Ops& ops) {
+// `keep`: the ops stay in the thread's cache, so that groups without holes may be built once.
+void lex(const char* p, Ops& ops, bool keep) {
     std::size_t open[MAX_NESTING];  // index of each open group's OPEN
     std::size_t last[MAX_NESTING];  // index of the last hole directly inside each, or of its OPEN
     char close[MAX_NESTING];
     int depth = 0;
     std::uint64_t names = 0;
+    std::uint32_t hole_count = 0;
     open[0] = last[0] = ops.size;
     close[0] = 0;
-    ops.push_back(op(OP_OPEN));
+    push_op(ops, OP_OPEN);
     for (;;) {
         while (*p == ' ' || *p == '\n' || *p == '\t') ++p;
         char c = *p;
         if (c == close[depth]) {
-            ops.push_back(op(OP_CLOSE));
+            push_op(ops, OP_CLOSE);
             if (depth == 0) return;
+            // The holes counted at its OPEN: the same count now means none inside.
+            Op& group = ops[open[depth]];
+            group.holes = keep && group.holes == hole_count ? static_cast<std::uint32_t>(ops.size) : 0;
             ++p;
             --depth;
             continue;
@@ -101,7 +112,8 @@ void lex(const char* p, Ops& ops) {
             std::uint64_t bit = std::uint64_t(1) << ((static_cast<unsigned char>(*s) * 31u + len) & 63);
             if (names & bit) ops[0].joint = true;
             names |= bit;
-            ops.push_back(op(OP_HOLE, s, len));
+            ++hole_count;
+            push_op(ops, OP_HOLE, s, len);
             continue;
         }
         ++parent.len;
@@ -116,7 +128,7 @@ void lex(const char* p, Ops& ops) {
             bool ident = is_ascii_ident_start(c);
             auto len = static_cast<std::uint32_t>(p - s);
             if (len > Str::INLINE) {
-                ops.push_back(op(ident ? OP_IDENT : OP_LITERAL, s, len));
+                push_op(ops, ident ? OP_IDENT : OP_LITERAL, s, len);
             } else {
                 // Text this short is kept inline: the tree owns nothing.
                 TokenTree* t = run_slot(ops);
@@ -129,9 +141,9 @@ void lex(const char* p, Ops& ops) {
             if (++depth == MAX_NESTING) internal_error("internal error: template nested too deeply");
             open[depth] = last[depth] = ops.size;
             close[depth] = c == '(' ? ')' : c == '{' ? '}' : ']';
-            Op o = op(OP_OPEN);
+            Op& o = push_op(ops, OP_OPEN);
             o.ch = c;
-            ops.push_back(o);
+            o.holes = hole_count;
         } else if (is_punct_char(c)) {
             ++p;
             TokenTree* t = run_slot(ops);  // a blank tree is punctuation
@@ -154,13 +166,27 @@ struct Lexed {
     Ops ops;
 };
 constexpr std::size_t SLOTS = 256;
+// A group built once and shared, kept for the thread (from malloc: the arena left).
+struct Shared {
+    Shared* next;
+    TokenTree tree;
+};
 struct Cache {
     Lexed slots[SLOTS];
     std::size_t used = 0;
+    Shared* shared = nullptr;
+    ~Cache() {
+        while (Shared* s = shared) {
+            shared = s->next;
+            s->tree.~TokenTree();
+            release(s, sizeof(Shared));
+        }
+    }
+    Ops scratch;  // for the template lexed per call, kept here so that no call makes and frees one
 };
 thread_local Cache cache;
 
-Op* lexed(const char* tmpl, Ops& scratch) {
+Op* lexed(const char* tmpl) {
     Cache& c = cache;
     std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(tmpl) * 0x9E3779B97F4A7C15ull) >> 56);
     for (;; i = (i + 1) % SLOTS) {
@@ -169,13 +195,15 @@ Op* lexed(const char* tmpl, Ops& scratch) {
         if (slot.tmpl) continue;
         if (4 * c.used >= 3 * SLOTS) break;
         slot.ops.size = 0;
-        lex(tmpl, slot.ops);
+        lex(tmpl, slot.ops, true);
         slot.tmpl = tmpl;
         ++c.used;
         return slot.ops.data;
     }
-    lex(tmpl, scratch);
-    return scratch.data;
+    // One at a time: filling a template in quotes no other.
+    c.scratch.size = 0;
+    lex(tmpl, c.scratch, false);
+    return c.scratch.data;
 }
 
 const Hole& find_hole(std::initializer_list<Hole> holes, Op& o) {
@@ -204,6 +232,14 @@ std::size_t group_size(Op* ops, std::size_t at, std::initializer_list<Hole> hole
         n += h->kind & 1 ? 1 : static_cast<const TokenStream*>(h->tokens)->size();
     }
     return n;
+}
+
+// A blank tree the thread keeps (the arena left: from malloc).
+TokenTree& new_shared() {
+    auto* s = static_cast<Shared*>(allocate(sizeof(Shared)));
+    s->next = cache.shared;
+    cache.shared = s;
+    return *new (&s->tree) TokenTree();
 }
 
 Delimiter delimiter(char open) {
@@ -251,14 +287,30 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
                 break;
             }
             case OP_OPEN: {
-                // Filled in where it stays: no stream moved into the box and dropped.
-                Rc<TokenStream> inner = make_rc<TokenStream>();
-                i = fill(ops, i - 1, *inner, holes, span);
-                TokenTree& t = out.trees.emplace_back();
+                // A kept template's group without holes is built once per thread and then
+                // shared at the call site's span: no group's contents are ever changed in
+                // place. It outlives the call, so its memory comes from malloc.
+                bool share = o.holes != 0 && span == CALL_SITE;
+                if (share && o.shared) {
+                    out.trees.emplace_back(*o.shared);
+                    i = o.holes;
+                    break;
+                }
+                void* held = share ? leave_arena() : nullptr;
+                // Filled in where it stays, in room made above (the recursion fills only the
+                // new box): no stream moved into the box, no pointer moved into the tree.
+                TokenTree& t = share ? new_shared() : out.trees.emplace_back();
                 t.kind = TokenKind::Group;
                 t.delim = delimiter(o.ch);
                 t.span = t.open = t.close = span;
-                t.inner = faultline::move(inner);
+                new (&t.inner) Rc<const TokenStream>(make_rc<const TokenStream>());  // over the blank one
+                // The box is new and nothing else holds it yet: its stream may still change.
+                i = fill(ops, i - 1, const_cast<TokenStream&>(*t.inner), holes, span);
+                if (share) {
+                    o.shared = &t;
+                    enter_arena(held);
+                    out.trees.push_back(t);  // into room made above: nothing allocated
+                }
                 break;
             }
         }
@@ -268,8 +320,7 @@ std::size_t fill(Op* ops, std::size_t at, TokenStream& out, std::initializer_lis
 }  // namespace
 
 void quote_into(TokenStream& out, const char* tmpl, std::initializer_list<Hole> holes, Span span) {
-    Ops scratch;
-    fill(lexed(tmpl, scratch), 0, out, holes, span);
+    fill(lexed(tmpl), 0, out, holes, span);
 }
 
 TokenStream quote(const char* tmpl, std::initializer_list<Hole> holes, Span span) {

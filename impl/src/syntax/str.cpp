@@ -418,6 +418,13 @@ void release(void* block, std::size_t bytes) {
         cstd::free(block);
 }
 
+void* leave_arena() {
+    Arena* held = arena;
+    arena = nullptr;
+    return held;
+}
+void enter_arena(void* held) { arena = static_cast<Arena*>(held); }
+
 #ifdef FAULTLINE_NO_ARENA
 ArenaScope::ArenaScope() : arena_(nullptr), outer_(nullptr) {}
 ArenaScope::~ArenaScope() {}

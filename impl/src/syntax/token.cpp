@@ -139,7 +139,7 @@ TokenTree make_group(Delimiter delim, TokenStream stream, Span span, Span open, 
     t.span = span;
     t.open = open;
     t.close = close;
-    t.inner = make_rc<const TokenStream>(faultline::move(stream));
+    new (&t.inner) Rc<const TokenStream>(make_rc<const TokenStream>(faultline::move(stream)));  // over the blank one
     return t;
 }
 

@@ -79,7 +79,9 @@ struct TokenStream {
 
     bool empty() const { return trees.empty(); }
     std::size_t size() const { return trees.size(); }
-    void push(TokenTree tree) { trees.push_back(faultline::move(tree)); }
+    // A tree that lies elsewhere is copied straight into its slot, not into a parameter first.
+    void push(const TokenTree& tree) { trees.push_back(tree); }
+    void push(TokenTree&& tree) { trees.push_back(faultline::move(tree)); }
     // Room first: reserve at least doubles, so appending again and again stays linear.
     // Out of line (token.cpp), each tree copied into its slot without a push of its own.
     void append(const TokenStream& other);
