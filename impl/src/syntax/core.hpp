@@ -17,8 +17,11 @@
 // GCC (FAULTLINE_OWN_DECLS, see syntax/cstd.hpp) they are declared here as libstdc++
 // declares them, under its own include guards: a header that includes <initializer_list>
 // after this one finds it declared, and none of the engine's files includes <new>. Clang
-// and the tests take the headers.
-#if defined(FAULTLINE_OWN_DECLS) && defined(__GNUC__) && !defined(__clang__) && !defined(_NEW) && \
+// and the tests take the headers, and so does a GCC newer than 15: <new> included after
+// this placement new would be a redefinition, so the two library headers the engine still
+// includes (<cstdio> and <csetjmp>, in str.cpp) must not bring it in, as libstdc++ 12's do
+// not and as those of the releases up to 15 are not known to.
+#if defined(FAULTLINE_OWN_DECLS) && defined(__GNUC__) && !defined(__clang__) && __GNUC__ <= 15 && !defined(_NEW) && \
     !defined(_INITIALIZER_LIST)
 #define FAULTLINE_OWN_LANGUAGE_DECLS
 inline void* operator new(decltype(sizeof 0), void* at) noexcept { return at; }
