@@ -347,14 +347,33 @@ impl Iterator for Record<'_, '_> {
             return None;
         }
         self.left -= 1;
-        let r = &mut *self.reader;
+        Some(self.reader.tree())
+    }
+
+    // What the compiler's `FromIterator` drives: one call per tree into the concatenation,
+    // without a `next` and an `Option` around each tree, which cost at opt-level 0.
+    fn fold<B, F: FnMut(B, TokenTree) -> B>(mut self, init: B, mut f: F) -> B {
+        let mut acc = init;
+        // A plain count, not a range, whose iterator is a call per step at opt-level 0.
+        while self.left != 0 {
+            self.left -= 1;
+            acc = f(acc, self.reader.tree());
+        }
+        acc
+    }
+}
+
+impl Reader<'_> {
+    // The next tree of the record being read.
+    fn tree(&mut self) -> TokenTree {
+        let r = self;
         let spans = r.spans;
         // The tag, then the token's fixed part (a span first for all but groups), taken off
         // the front by one slice pattern of plain bindings: one length check and no index
         // arithmetic, which the shim compiles and runs at opt-level 0. One pattern per
         // statement, so the compiler's exhaustiveness check stays trivial.
         let [tag, ref after @ ..] = *r.rest else { truncated() };
-        let tree = match tag {
+        match tag {
             TAG_IDENT => {
                 let [s0, s1, s2, s3, raw, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
@@ -406,7 +425,6 @@ impl Iterator for Record<'_, '_> {
                 TokenTree::Group(group)
             }
             _ => bad_output("a bad token tag"),
-        };
-        Some(tree)
+        }
     }
 }
