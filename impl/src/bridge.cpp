@@ -13,7 +13,10 @@
 namespace faultline {
 namespace {
 
-enum Tag : std::uint8_t { TAG_IDENT = 0, TAG_PUNCT = 1, TAG_LITERAL = 2, TAG_GROUP = 3, TAG_END = 4 };
+enum Tag : std::uint8_t { TAG_IDENT = 0, TAG_PUNCT = 1, TAG_LITERAL = 2, TAG_GROUP = 3, TAG_END = 4, TAG_AGAIN = 5 };
+
+// An answer's identifier flags: `r#name`, and one the shim keeps for the repeats after it.
+constexpr std::uint8_t IDENT_RAW = 1, IDENT_KEPT = 2;
 
 struct ByteReader {
     const std::uint8_t* at;
@@ -114,6 +117,41 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     return out + n;
 }
 
+// The identifiers the answer has sent in full, found again by text: the shim keeps each
+// one sent in full with the kept flag, and builds a repeat as a copy of it (the compiler's
+// interner and identifier check skipped), so a repeat is sent as that one's place among
+// the kept. Past the table's room, identifiers are sent in full and not kept.
+struct Repeats {
+    static constexpr std::size_t SLOTS = 1024, MOST = 512;
+    std::uint32_t slots[SLOTS];  // 1 + its index in `kept`; 0 free
+    const TokenTree* kept[MOST];
+    std::size_t count = 0;
+
+    // The place among the kept of the identifier `t` repeats, or `count` after the call
+    // when it does not (then `t` is kept, unless there is no room).
+    std::size_t find(const TokenTree& t) {
+        const char* p = t.text.data();
+        std::size_t n = t.text.size();
+        // Length and three of its bytes: cheap at -Og, and what tells most names apart
+        // (`Error0` and `Error1` by their last byte); a collision costs a comparison.
+        std::uint32_t h =
+            static_cast<std::uint32_t>(n) * 0x9e3779b1u ^ t.raw ^ static_cast<std::uint8_t>(p[0]) * 0x85ebca6bu ^
+            static_cast<std::uint8_t>(p[n ? n - 1 : 0]) * 0xc2b2ae35u ^ static_cast<std::uint8_t>(p[n / 2]) << 7;
+        h ^= h >> 16;
+        for (std::size_t i = h & (SLOTS - 1);; i = (i + 1) & (SLOTS - 1)) {
+            if (slots[i] == 0) {
+                if (count < MOST) {
+                    kept[count++] = &t;
+                    slots[i] = static_cast<std::uint32_t>(count);
+                }
+                return count;
+            }
+            const TokenTree& u = *kept[slots[i] - 1];
+            if (u.text.size() == n && u.raw == t.raw && cstd::memcmp(u.text.data(), p, n) == 0) return slots[i] - 1;
+        }
+    }
+};
+
 }  // namespace
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length) {
@@ -197,6 +235,8 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
 }
 
 std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
+    Repeats repeats;
+    cstd::memset(repeats.slots, 0, sizeof repeats.slots);
     Answer a{static_cast<std::uint8_t*>(cstd::malloc(4096)), nullptr};
     if (!a.start) return nullptr;
     a.limit = a.start + 4096;
@@ -256,10 +296,19 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
                 out[6] = tree.spacing == Spacing::Joint;
                 out += 7;
             } else if (tree.kind == TokenKind::Ident) {
-                *out = TAG_IDENT;
-                put_u32(out + 1, tree.span);
-                out[5] = tree.raw;
-                out = put_text(out + 6, tree.text);
+                std::size_t kept = repeats.count;
+                std::size_t like = repeats.find(tree);
+                if (like < kept) {
+                    *out = TAG_AGAIN;
+                    put_u32(out + 1, tree.span);
+                    put_u32(out + 5, static_cast<std::uint32_t>(like));
+                    out += 9;
+                } else {
+                    *out = TAG_IDENT;
+                    put_u32(out + 1, tree.span);
+                    out[5] = (tree.raw ? IDENT_RAW : 0) | (like != kept ? IDENT_KEPT : 0);
+                    out = put_text(out + 6, tree.text);
+                }
             } else if (tree.kind == TokenKind::Group) {
                 *out = TAG_GROUP;
                 out[1] = static_cast<std::uint8_t>(tree.delim);

@@ -10,7 +10,10 @@
 // record per stream, its tree count (u32) then its trees as above, except that a group's
 // trees are not inside it but an earlier record. A stream's record follows those of all
 // its groups, written last group first, so that each group finds its stream on top of
-// the shim's stack of records read; the whole stream's record is the last.
+// the shim's stack of records read; the whole stream's record is the last. In the answer an
+// identifier's raw byte is flags (1: raw, 2: kept), and an identifier sent in full before
+// comes again as tag 5, span u32, then u32 its place among the kept ones: the shim keeps
+// each flagged one (512 at most) and copies it, skipping the compiler's interner.
 #pragma once
 
 #include "syntax/cstd.hpp"

@@ -5,6 +5,8 @@
 //! moves tokens across: it flattens the input into one byte buffer, keeps every span in
 //! a table the engine refers to by index, and rebuilds the engine's output.
 
+use std::mem::MaybeUninit;
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 // The engine's C ABI; `entry.hpp` declares it for C++ and says what the status and the
@@ -19,6 +21,12 @@ const TAG_PUNCT: u8 = 1;
 const TAG_LITERAL: u8 = 2;
 const TAG_GROUP: u8 = 3;
 const TAG_END: u8 = 4;
+const TAG_AGAIN: u8 = 5;
+// An answer's identifier flags: `r#name`, and one kept for the repeats that follow it.
+const IDENT_RAW: u8 = 1;
+const IDENT_KEPT: u8 = 2;
+// The most identifiers the engine has the shim keep.
+const MOST_KEPT: usize = 512;
 const CALL_SITE_HYGIENE: u32 = 0x8000_0000;
 
 /// `#[derive(Error)]`: `std::error::Error`, `Display` and `From` for a struct or enum.
@@ -305,7 +313,10 @@ fn text_in(rest: &[u8], len: usize) -> (&str, &[u8]) {
 // takes its stream off the stack of records read. Iterative, so deeply nested output
 // cannot exhaust the stack.
 fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
-    let mut reader = Reader { rest: b, spans, read: Vec::with_capacity(16) };
+    // SAFETY: an array of `MaybeUninit` needs no initialising; only the first `kept_count`
+    // entries are ever read.
+    let kept = unsafe { MaybeUninit::<[MaybeUninit<Ident>; MOST_KEPT]>::uninit().assume_init() };
+    let mut reader = Reader { rest: b, spans, read: Vec::with_capacity(16), kept, kept_count: 0 };
     loop {
         let [n0, n1, n2, n3, ref after @ ..] = *reader.rest else { truncated() };
         reader.rest = after;
@@ -326,6 +337,23 @@ struct Reader<'a> {
     spans: &'a [Span],
     // The streams read whose groups are still to come, the next one's last.
     read: Vec<TokenStream>,
+    // The identifiers the engine marked as kept, in the order they came, the first
+    // `kept_count` of them: an array, not a `Vec`, whose generic code for one more element
+    // type the shim would compile, and left unwritten, which costs nothing to set up.
+    kept: [MaybeUninit<Ident>; MOST_KEPT],
+    kept_count: usize,
+}
+
+// An identifier is an interned symbol, a span handle and the raw flag, all plain values
+// without drop glue (checked here, at compile time), and its `Clone` is a copy of them; but
+// that `Clone`, derived over generic parts, is compiled into the shim at opt-level 0,
+// some forty instructions a copy. This is one move of its bytes.
+const _: () = assert!(!std::mem::needs_drop::<Ident>());
+#[inline(always)]
+fn copy_of(ident: &Ident) -> Ident {
+    // SAFETY: `Ident` has no drop glue (above), so two bitwise copies of one value are two
+    // values, as `clone` would make.
+    unsafe { std::ptr::read(ident) }
 }
 
 // One record's trees, read as its stream is built.
@@ -375,11 +403,33 @@ impl Reader<'_> {
         let [tag, ref after @ ..] = *r.rest else { truncated() };
         match tag {
             TAG_IDENT => {
-                let [s0, s1, s2, s3, raw, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
+                let [s0, s1, s2, s3, flags, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
                 let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
                 r.rest = after;
-                TokenTree::Ident(if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) })
+                let ident = if flags & IDENT_RAW != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+                if flags & IDENT_KEPT != 0 {
+                    if r.kept_count == MOST_KEPT {
+                        bad_output("too many kept identifiers");
+                    }
+                    r.kept[r.kept_count] = MaybeUninit::new(copy_of(&ident));
+                    r.kept_count += 1;
+                }
+                TokenTree::Ident(ident)
+            }
+            // A copy of a kept identifier: no interning and no identifier check again.
+            TAG_AGAIN => {
+                let [s0, s1, s2, s3, k0, k1, k2, k3, ref after @ ..] = *after else { truncated() };
+                r.rest = after;
+                let k = word(k0, k1, k2, k3) as usize;
+                if k >= r.kept_count {
+                    bad_output("a repeat of no kept identifier");
+                }
+                // SAFETY: the first `kept_count` entries are written, and an `Ident` copied
+                // as bytes is a copy (`copy_of`).
+                let mut ident = unsafe { r.kept[k].assume_init_read() };
+                ident.set_span(span_of(word(s0, s1, s2, s3), spans));
+                TokenTree::Ident(ident)
             }
             TAG_PUNCT => {
                 let [s0, s1, s2, s3, ch, joint, ref after @ ..] = *after else { truncated() };

@@ -43,6 +43,14 @@ TokenStream repeated(const std::string& unit, std::size_t count) {
     return out;
 }
 
+// `count` distinct identifiers, then all of them again in reverse order.
+TokenStream many_names(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += " n" + std::to_string(i);
+    for (std::size_t i = count; i-- > 0;) text += " n" + std::to_string(i);
+    return testkit::tokens(text);
+}
+
 struct Case {
     const char* name;
     TokenStream stream;
@@ -63,6 +71,11 @@ std::vector<Case> cases() {
         {"long texts in a row", testkit::tokens(long_literal + " " + long_ident + " " + long_literal)},
         // The answer's records: a group's stream before its own, the last group's first.
         {"groups side by side and nested deep", testkit::tokens("a (b [c] {d (e) f} g) h {i} [(j) (k l)] m")},
+        // Repeats of identifiers sent in full, inside and outside groups; raw and plain
+        // forms of one name are different identifiers.
+        {"identifiers repeated, raw and plain", testkit::tokens("a b a r#a (a [r#a b] ab) r#a b ba")},
+        // More names than the shim keeps: the rest go in full, and repeats still find theirs.
+        {"more distinct identifiers than are kept", many_names(700)},
     };
 }
 
@@ -125,6 +138,45 @@ TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
             EXPECT_FALSE(testkit::decode_answer(bytes, cut, back) && describe(back) == describe(c.stream))
                 << c.name << cut;
         std::free(bytes);
+    }
+}
+
+// A repeated identifier goes over once in full, kept, and then as that kept one's place,
+// with its own span: what lets the shim copy it instead of building it again.
+TEST(Bridge, ARepeatedIdentifierIsSentAsTheKeptOne) {
+    TokenStream stream = testkit::tokens("x y x");
+    stream.trees[2].span = 9;
+    const TokenTree* invalid = nullptr;
+    std::size_t n = 0;
+    std::uint8_t* bytes = encode_output(stream, &n, &invalid);
+    ASSERT_NE(bytes, nullptr);
+    const std::string expected = std::string("\x03\x00\x00\x00", 4) +                            // three trees
+                                 std::string("\x00\x01\x00\x00\x00\x02\x01\x00\x00\x00x", 11) +  // x, kept
+                                 std::string("\x00\x02\x00\x00\x00\x02\x01\x00\x00\x00y", 11) +  // y, kept
+                                 std::string("\x05\x09\x00\x00\x00\x00\x00\x00\x00", 9);         // x again
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), expected);
+    std::free(bytes);
+}
+
+// A repeat that names no kept identifier is not an answer.
+TEST(Bridge, ARepeatOfNoKeptIdentifierIsRejected) {
+    const std::string kept_one =
+        std::string("\x02\x00\x00\x00", 4) + std::string("\x00\x00\x00\x00\x00\x02\x01\x00\x00\x00x", 11);
+    const std::string plain_one =
+        std::string("\x02\x00\x00\x00", 4) + std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00x", 11);
+    const struct {
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {kept_one + std::string("\x05\x00\x00\x00\x00\x00\x00\x00\x00", 9), true},
+        {kept_one + std::string("\x05\x00\x00\x00\x00\x01\x00\x00\x00", 9), false},
+        {plain_one + std::string("\x05\x00\x00\x00\x00\x00\x00\x00\x00", 9), false},
+    };
+    for (const auto& c : cases) {
+        TokenStream back;
+        EXPECT_EQ(testkit::decode_answer(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), back),
+                  c.ok);
+        if (c.ok) EXPECT_EQ(describe(back), describe(testkit::respan(testkit::tokens("x x"), 0)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace faultline {
 namespace {
@@ -200,6 +201,8 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
         return true;
     };
     Vec<TokenStream> read;
+    // The identifiers sent with the kept flag, which a repeat (tag 5) names by place.
+    std::vector<TokenTree> kept;
     for (;;) {
         std::uint32_t count = 0;
         if (!u32(count)) return false;
@@ -211,9 +214,14 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
             Str s;
             if (tag == 0) {
                 if (!u32(span) || at == end) return false;
-                bool raw = *at++ != 0;
-                if (!text(s)) return false;
-                stream.push(make_ident(s, span, raw));
+                std::uint8_t flags = *at++;
+                if (flags > 3 || !text(s)) return false;
+                stream.push(make_ident(s, span, flags & 1));
+                // As many as the shim has room for.
+                if (flags & 2) {
+                    if (kept.size() == 512) return false;
+                    kept.push_back(stream.trees.back());
+                }
             } else if (tag == 1) {
                 if (!u32(span) || end - at < 2) return false;
                 stream.push(make_punct(static_cast<char>(at[0]), at[1] ? Spacing::Joint : Spacing::Alone, span));
@@ -227,6 +235,11 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
                 if (!u32(span) || !u32(open) || !u32(close)) return false;
                 stream.push(make_group(delim, faultline::move(read.back()), span, open, close));
                 read.pop_back();
+            } else if (tag == 5) {
+                std::uint32_t k = 0;
+                if (!u32(span) || !u32(k) || k >= kept.size()) return false;
+                stream.push(kept[k]);
+                stream.trees.back().span = span;
             } else {
                 return false;
             }
