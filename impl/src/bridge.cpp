@@ -120,10 +120,12 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
 // The identifiers the answer has sent in full, found again by text: the shim keeps each
 // one sent in full with the kept flag, and builds a repeat as a copy of it (the compiler's
 // interner and identifier check skipped), so a repeat is sent as that one's place among
-// the kept. Past the table's room, identifiers are sent in full and not kept.
+// the kept. One slot per hash, the last kept of that hash in it: no probing to compile,
+// and a collision only costs a repeat sent in full. Past the room for kept ones,
+// identifiers are sent in full and not kept.
 struct Repeats {
     static constexpr std::size_t SLOTS = 1024, MOST = 512;
-    std::uint32_t slots[SLOTS];  // 1 + its index in `kept`; 0 free
+    std::uint32_t slots[SLOTS];  // 1 + its place among the kept; 0 free
     const TokenTree* kept[MOST];
     std::size_t count = 0;
 
@@ -133,22 +135,20 @@ struct Repeats {
         const char* p = t.text.data();
         std::size_t n = t.text.size();
         // Length and three of its bytes: cheap at -Og, and what tells most names apart
-        // (`Error0` and `Error1` by their last byte); a collision costs a comparison.
+        // (`Error0` and `Error1` by their last byte).
         std::uint32_t h =
             static_cast<std::uint32_t>(n) * 0x9e3779b1u ^ t.raw ^ static_cast<std::uint8_t>(p[0]) * 0x85ebca6bu ^
             static_cast<std::uint8_t>(p[n ? n - 1 : 0]) * 0xc2b2ae35u ^ static_cast<std::uint8_t>(p[n / 2]) << 7;
-        h ^= h >> 16;
-        for (std::size_t i = h & (SLOTS - 1);; i = (i + 1) & (SLOTS - 1)) {
-            if (slots[i] == 0) {
-                if (count < MOST) {
-                    kept[count++] = &t;
-                    slots[i] = static_cast<std::uint32_t>(count);
-                }
-                return count;
-            }
-            const TokenTree& u = *kept[slots[i] - 1];
-            if (u.text.size() == n && u.raw == t.raw && cstd::memcmp(u.text.data(), p, n) == 0) return slots[i] - 1;
+        std::uint32_t& slot = slots[(h ^ h >> 16) & (SLOTS - 1)];
+        if (slot) {
+            const TokenTree& u = *kept[slot - 1];
+            if (u.text.size() == n && u.raw == t.raw && cstd::memcmp(u.text.data(), p, n) == 0) return slot - 1;
         }
+        if (count < MOST) {
+            kept[count++] = &t;
+            slot = static_cast<std::uint32_t>(count);
+        }
+        return count;
     }
 };
 
