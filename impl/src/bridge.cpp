@@ -170,6 +170,9 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         Span span, open, close;
     };
     Vec<Open> open;
+    // The shim's span table in the order it was filled: the call site, then every token's
+    // span (a group's whole, opening and closing ones) as the walk meets it.
+    Span next_span = 1;
     for (;;) {
         std::uint8_t tag = r.byte();
         if (r.failed) break;
@@ -186,11 +189,10 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
             leaf = new (trees.end()) TokenTree();
             trees.count_built(1);
             leaf->kind = static_cast<TokenKind>(tag);
-            leaf->span = r.u32();
+            leaf->span = next_span++;
         }
         switch (tag) {
             case TAG_IDENT:
-                leaf->raw = r.byte() != 0;
                 r.text(leaf->text, &leaf->raw);
                 break;
             case TAG_PUNCT:
@@ -205,9 +207,9 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 o.first = trees.size();
                 std::uint8_t d = r.byte();
                 o.delim = d <= 3 ? static_cast<Delimiter>(d) : Delimiter::None;
-                o.span = r.u32();
-                o.open = r.u32();
-                o.close = r.u32();
+                o.span = next_span++;
+                o.open = next_span++;
+                o.close = next_span++;
                 open.push_back(o);
                 break;
             }

@@ -124,20 +124,22 @@ impl Encoder {
         (at, &mut self.bytes.as_mut_slice()[at..])
     }
 
-    fn span_index(&mut self, span: Span) -> u32 {
-        let index = self.spans.len();
+    // The engine numbers the spans in the order they are kept here, so none goes across.
+    fn keep_span(&mut self, span: Span) {
         // The top bit of an output span is the call-site hygiene flag.
-        if index >= CALL_SITE_HYGIENE as usize {
+        if self.spans.len() >= CALL_SITE_HYGIENE as usize {
             panic!("more than 2 billion tokens in one derive input");
         }
         self.spans.push(span);
-        index as u32
     }
 
-    // The text as the token prints (no `String` per token), after a length patched in
-    // once it is known; returns where the text starts.
-    fn text(&mut self, token: &dyn std::fmt::Display) -> usize {
-        let (len_at, _) = self.fixed(4);
+    // The tag, then the text as the token prints (no `String` per token) after a length
+    // patched in once it is known.
+    fn text(&mut self, tag: u8, token: &dyn std::fmt::Display) {
+        let (at, b) = self.fixed(5);
+        let [t, ..] = b else { no_room() };
+        *t = tag;
+        let len_at = at + 1;
         let start = self.len;
         use std::fmt::Write;
         // Patterns and a plain comparison, not `expect` and `u32::try_from`: two generic
@@ -150,7 +152,6 @@ impl Encoder {
         let len = len as u32;
         let [l0, l1, l2, l3, ..] = &mut self.bytes.as_mut_slice()[len_at..] else { no_room() };
         put_u32([l0, l1, l2, l3], len);
-        start
     }
 
     // A stack of the groups being walked instead of a call per group: another macro can
@@ -171,34 +172,24 @@ impl Encoder {
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let s = self.span_index(ident.span());
-                    let (_, b) = self.fixed(6);
-                    let [tag, s0, s1, s2, s3, raw, ..] = b else { no_room() };
-                    *tag = TAG_IDENT;
-                    put_u32([s0, s1, s2, s3], s);
+                    self.keep_span(ident.span());
                     // `r#name` goes over as it prints, prefix and all: the engine takes the
                     // prefix for the flag, where moving the name here cost the shim a loop
                     // to compile.
-                    *raw = 0;
-                    self.text(&ident);
+                    self.text(TAG_IDENT, &ident);
                 }
                 TokenTree::Punct(punct) => {
                     let joint = matches!(punct.spacing(), Spacing::Joint);
-                    let s = self.span_index(punct.span());
-                    let (_, b) = self.fixed(7);
-                    let [tag, s0, s1, s2, s3, ch, spacing, ..] = b else { no_room() };
+                    self.keep_span(punct.span());
+                    let (_, b) = self.fixed(3);
+                    let [tag, ch, spacing, ..] = b else { no_room() };
                     *tag = TAG_PUNCT;
-                    put_u32([s0, s1, s2, s3], s);
                     *ch = punct.as_char() as u8;
                     *spacing = joint as u8;
                 }
                 TokenTree::Literal(literal) => {
-                    let s = self.span_index(literal.span());
-                    let (_, b) = self.fixed(5);
-                    let [tag, s0, s1, s2, s3, ..] = b else { no_room() };
-                    *tag = TAG_LITERAL;
-                    put_u32([s0, s1, s2, s3], s);
-                    self.text(&literal);
+                    self.keep_span(literal.span());
+                    self.text(TAG_LITERAL, &literal);
                 }
                 TokenTree::Group(group) => {
                     let delimiter = match group.delimiter() {
@@ -207,16 +198,13 @@ impl Encoder {
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
                     };
-                    let s = self.span_index(group.span());
-                    let o = self.span_index(group.span_open());
-                    let c = self.span_index(group.span_close());
-                    let (_, b) = self.fixed(14);
-                    let [tag, d, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] = b else { no_room() };
+                    self.keep_span(group.span());
+                    self.keep_span(group.span_open());
+                    self.keep_span(group.span_close());
+                    let (_, b) = self.fixed(2);
+                    let [tag, d, ..] = b else { no_room() };
                     *tag = TAG_GROUP;
                     *d = delimiter;
-                    put_u32([s0, s1, s2, s3], s);
-                    put_u32([o0, o1, o2, o3], o);
-                    put_u32([c0, c1, c2, c3], c);
                     open.push(group.stream().into_iter());
                 }
             }

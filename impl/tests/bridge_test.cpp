@@ -84,7 +84,8 @@ TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
         Vec<std::uint8_t> bytes = encode_tokens(c.stream);
         Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
         ASSERT_TRUE(back.ok()) << c.name;
-        EXPECT_EQ(describe(back.value()), describe(c.stream)) << c.name;
+        // The same trees, with the spans the shim's table numbers in its order.
+        EXPECT_EQ(describe(back.value()), describe(testkit::in_shim_order(c.stream))) << c.name;
         // Encoding again gives the very same bytes.
         EXPECT_TRUE(encode_tokens(back.value()) == bytes) << c.name;
     }
@@ -102,7 +103,7 @@ TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
     };
     for (const auto& c : cases) {
         std::string printed = c.printed;
-        std::string bytes = std::string("\x00\x05\x00\x00\x00\x00", 6);
+        std::string bytes = std::string("\x00", 1);
         bytes += static_cast<char>(printed.size());
         bytes += std::string(3, '\0') + printed + "\x04";
         Result<TokenStream> back = decode_tokens(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -110,10 +111,27 @@ TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
         ASSERT_EQ(back.value().size(), 1u) << c.printed;
         const TokenTree& t = back.value().trees[0];
         EXPECT_TRUE(t.is_ident()) << c.printed;
-        EXPECT_EQ(t.span, 5u) << c.printed;
+        EXPECT_EQ(t.span, 1u) << c.printed;
         EXPECT_EQ(std::string(t.text), c.text) << c.printed;
         EXPECT_EQ(t.raw, c.raw) << c.printed;
     }
+}
+
+// The input form carries no spans: the engine numbers them as the shim fills its table,
+// a group's three before the trees inside it.
+TEST(Bridge, InputSpansAreNumberedInTheShimsOrder) {
+    TokenStream stream = testkit::tokens("a (b [c] d) e");
+    Vec<std::uint8_t> bytes = encode_tokens(stream);
+    Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(describe(back.value()),
+              "0:0:1/a\n"
+              "0:3:2/0/3/4\n"
+              "1:0:5/b\n"
+              "1:3:6/2/7/8\n"
+              "2:0:9/c\n"
+              "1:0:10/d\n"
+              "0:0:11/e\n");
 }
 
 TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {

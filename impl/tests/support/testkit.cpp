@@ -68,27 +68,29 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
             case TokenKind::Ident:
                 if (!t->valid && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
                 *out++ = TAG_IDENT;
-                out = put_u32(out, t->span);
-                *out++ = t->raw ? 1 : 0;
-                out = put_text(out, t->text);
+                // As the shim writes it: as it prints, `r#` and all.
+                if (t->raw) {
+                    out = put_u32(out, static_cast<std::uint32_t>(t->text.size() + 2));
+                    *out++ = 'r';
+                    *out++ = '#';
+                    if (!t->text.empty()) std::memcpy(out, t->text.data(), t->text.size());
+                    out += t->text.size();
+                } else {
+                    out = put_text(out, t->text);
+                }
                 break;
             case TokenKind::Punct:
                 *out++ = TAG_PUNCT;
-                out = put_u32(out, t->span);
                 *out++ = static_cast<std::uint8_t>(t->ch);
                 *out++ = t->spacing == Spacing::Joint ? 1 : 0;
                 break;
             case TokenKind::Literal:
                 *out++ = TAG_LITERAL;
-                out = put_u32(out, t->span);
                 out = put_text(out, t->text);
                 break;
             case TokenKind::Group:
                 *out++ = TAG_GROUP;
                 *out++ = static_cast<std::uint8_t>(t->delim);
-                out = put_u32(out, t->span);
-                out = put_u32(out, t->open);
-                out = put_u32(out, t->close);
                 stack.push_back(Frame{at, end});
                 at = t->stream().trees.begin();
                 end = t->stream().trees.end();
@@ -110,6 +112,43 @@ Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
 }
 
 namespace testkit {
+
+TokenStream in_shim_order(const TokenStream& stream) {
+    Span next = 1;
+    // Explicit stacks, so that depth costs heap, not call stack: the streams being copied,
+    // and the groups whose trees are being copied, in a list of their own.
+    struct Level {
+        const TokenStream* from;
+        std::size_t at;
+        TokenTree group;  // the group being filled (the whole stream's level has none)
+        TokenStream out;
+    };
+    std::vector<Level> stack;
+    stack.push_back(Level{&stream, 0, TokenTree(), TokenStream{}});
+    for (;;) {
+        Level& top = stack.back();
+        if (top.at == top.from->size()) {
+            if (stack.size() == 1) return faultline::move(top.out);
+            TokenTree group = top.group;
+            group.inner = make_rc<const TokenStream>(faultline::move(top.out));
+            stack.pop_back();
+            stack.back().out.push(faultline::move(group));
+            continue;
+        }
+        const TokenTree& t = top.from->trees[top.at++];
+        if (t.is_group()) {
+            TokenTree group = t;
+            group.span = next++;
+            group.open = next++;
+            group.close = next++;
+            const TokenStream* inner = &t.stream();
+            stack.push_back(Level{inner, 0, faultline::move(group), TokenStream{}});  // `top` is stale now
+        } else {
+            top.out.push(t);
+            top.out.trees.back().span = next++;
+        }
+    }
+}
 
 TokenStream tokens(const std::string& source) { return Source(source).lexed.tokens; }
 
