@@ -283,9 +283,9 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
         }
         out = put_u32(out, static_cast<std::uint32_t>(s.trees.size()));
         for (const TokenTree& tree : s.trees) {
-            // The largest fixed part (a group's, 14 bytes) and the text, or the inline
+            // The largest fixed part (an identifier's, 10 bytes) and the text, or the inline
             // room it is copied as: punctuation and groups have none.
-            std::size_t need = 14 + INLINE_ROOM + tree.text.size();
+            std::size_t need = 10 + INLINE_ROOM + tree.text.size();
             if (static_cast<std::size_t>(limit - out) < need) {
                 if (!(out = a.grow(out, need))) return nullptr;
                 limit = a.limit;
@@ -312,12 +312,11 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
                     out = put_text(out + 6, tree.text);
                 }
             } else if (tree.kind == TokenKind::Group) {
+                // The delimiters' own spans stay behind: the shim sets them from the whole.
                 *out = TAG_GROUP;
                 out[1] = static_cast<std::uint8_t>(tree.delim);
                 put_u32(out + 2, tree.span);
-                put_u32(out + 6, tree.open);
-                put_u32(out + 10, tree.close);
-                out += 14;
+                out += 6;
             } else {
                 *out = TAG_LITERAL;
                 put_u32(out + 1, tree.span);

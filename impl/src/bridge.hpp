@@ -13,7 +13,7 @@
 //   ident:   span, flags u8 (1: raw, 2: kept), text without `r#`
 //   punct:   span, char u8, joint u8
 //   literal: span, text
-//   group:   delimiter u8, span, open, close
+//   group:   delimiter u8, span (its delimiters' spans are set from it)
 //   tag 5:   span, u32: an identifier sent in full before, as its place among the kept ones
 // A group's trees are not inside it but an earlier record. A stream's record follows those
 // of all its groups, written last group first, so that each group finds its stream on top

@@ -440,9 +440,7 @@ impl Reader<'_> {
                 TokenTree::Literal(literal)
             }
             TAG_GROUP => {
-                let [delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ref after @ ..] = *after else {
-                    truncated()
-                };
+                let [delimiter, s0, s1, s2, s3, ref after @ ..] = *after else { truncated() };
                 r.rest = after;
                 let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
@@ -450,15 +448,9 @@ impl Reader<'_> {
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                // The delimiters' own spans follow, only checked: a group rebuilt here takes
-                // them from its whole span.
-                if (word(o0, o1, o2, o3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
-                    || (word(c0, c1, c2, c3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
-                {
-                    bad_output("a span index out of range");
-                }
                 let Some(stream) = r.read.pop() else { bad_output("a group without its stream") };
                 let mut group = Group::new(delimiter, stream);
+                // Its delimiters' spans too, from the whole one.
                 group.set_span(span_of(word(s0, s1, s2, s3), spans));
                 TokenTree::Group(group)
             }

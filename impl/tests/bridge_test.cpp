@@ -134,6 +134,14 @@ TEST(Bridge, InputSpansAreNumberedInTheShimsOrder) {
               "0:0:11/e\n");
 }
 
+// `stream` as the shim rebuilds it: a group's delimiters take its whole span.
+TokenStream as_rebuilt(const TokenStream& stream) {
+    TokenStream out;
+    for (const TokenTree& t : stream.trees)
+        out.push(t.is_group() ? make_group(t.delim, as_rebuilt(t.stream()), t.span) : t);
+    return out;
+}
+
 TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
     for (const auto& c : cases()) {
         const TokenTree* invalid = nullptr;
@@ -144,7 +152,7 @@ TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
         bool read = testkit::decode_answer(bytes, n, back);
         EXPECT_EQ(invalid, nullptr) << c.name;
         EXPECT_TRUE(read) << c.name;
-        EXPECT_EQ(describe(back), describe(c.stream)) << c.name;
+        EXPECT_EQ(describe(back), describe(as_rebuilt(c.stream))) << c.name;
         // Written again, the very same bytes; cut short anywhere, not these trees (a cut at
         // the end of a record can read as that record's stream alone).
         std::size_t again = 0;

@@ -249,7 +249,7 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
         for (std::uint32_t i = 0; i < count; ++i) {
             if (at == end) return false;
             std::uint8_t tag = *at++;
-            std::uint32_t span = 0, open = 0, close = 0;
+            std::uint32_t span = 0;
             Str s;
             if (tag == 0) {
                 if (!u32(span) || at == end) return false;
@@ -271,8 +271,9 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
             } else if (tag == 3) {
                 if (at == end || read.empty()) return false;
                 auto delim = static_cast<Delimiter>(*at++);
-                if (!u32(span) || !u32(open) || !u32(close)) return false;
-                stream.push(make_group(delim, faultline::move(read.back()), span, open, close));
+                if (!u32(span)) return false;
+                // The delimiters take the whole group's span, as the shim's `set_span` gives them.
+                stream.push(make_group(delim, faultline::move(read.back()), span, span, span));
                 read.pop_back();
             } else if (tag == 5) {
                 std::uint32_t k = 0;

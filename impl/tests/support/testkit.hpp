@@ -46,8 +46,8 @@ namespace testkit {
 // group's whole, opening and closing spans before its trees.
 TokenStream in_shim_order(const TokenStream& stream);
 
-// The answer's form (`encode_output`'s) read back, as the shim reads it in a build. False
-// when the bytes are not one answer.
+// The answer's form (`encode_output`'s) read back, as the shim reads it in a build: a
+// group's delimiters take its whole span. False when the bytes are not one answer.
 bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out);
 
 // The message of the fault `body` raises, or "" when it returns. What the engine had
