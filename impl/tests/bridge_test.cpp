@@ -202,7 +202,9 @@ TEST(Bridge, ARepeatOfNoKeptIdentifierIsRejected) {
         TokenStream back;
         EXPECT_EQ(testkit::decode_answer(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), back),
                   c.ok);
-        if (c.ok) EXPECT_EQ(describe(back), describe(testkit::respan(testkit::tokens("x x"), 0)));
+        if (c.ok) {
+            EXPECT_EQ(describe(back), describe(testkit::respan(testkit::tokens("x x"), 0)));
+        }
     }
 }
 
