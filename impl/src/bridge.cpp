@@ -13,7 +13,10 @@
 namespace faultline {
 namespace {
 
-enum Tag : std::uint8_t { TAG_IDENT = 0, TAG_PUNCT = 1, TAG_LITERAL = 2, TAG_GROUP = 3, TAG_END = 4 };
+enum Tag : std::uint8_t { TAG_IDENT = 0, TAG_PUNCT = 1, TAG_LITERAL = 2, TAG_GROUP = 3, TAG_END = 4, TAG_AGAIN = 5 };
+
+// An answer's identifier flags: `r#name`, and one the shim keeps for the repeats after it.
+constexpr std::uint8_t IDENT_RAW = 1, IDENT_KEPT = 2;
 
 struct ByteReader {
     const std::uint8_t* at;
@@ -114,6 +117,41 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     return out + n;
 }
 
+// The identifiers the answer has sent in full, found again by text: the shim keeps each
+// one sent in full with the kept flag, and builds a repeat as a copy of it (the compiler's
+// interner and identifier check skipped), so a repeat is sent as that one's place among
+// the kept. One slot per hash, the last kept of that hash in it: no probing to compile,
+// and a collision only costs a repeat sent in full. Past the room for kept ones,
+// identifiers are sent in full and not kept.
+struct Repeats {
+    static constexpr std::size_t SLOTS = 1024, MOST = 512;
+    std::uint32_t slots[SLOTS];  // 1 + its place among the kept; 0 free
+    const TokenTree* kept[MOST];
+    std::size_t count = 0;
+
+    // The place among the kept of the identifier `t` repeats, or `count` after the call
+    // when it does not (then `t` is kept, unless there is no room).
+    std::size_t find(const TokenTree& t) {
+        const char* p = t.text.data();
+        std::size_t n = t.text.size();
+        // Length and three of its bytes: cheap at -Og, and what tells most names apart
+        // (`Error0` and `Error1` by their last byte).
+        std::uint32_t h =
+            static_cast<std::uint32_t>(n) * 0x9e3779b1u ^ t.raw ^ static_cast<std::uint8_t>(p[0]) * 0x85ebca6bu ^
+            static_cast<std::uint8_t>(p[n ? n - 1 : 0]) * 0xc2b2ae35u ^ static_cast<std::uint8_t>(p[n / 2]) << 7;
+        std::uint32_t& slot = slots[(h ^ h >> 16) & (SLOTS - 1)];
+        if (slot) {
+            const TokenTree& u = *kept[slot - 1];
+            if (u.text.size() == n && u.raw == t.raw && cstd::memcmp(u.text.data(), p, n) == 0) return slot - 1;
+        }
+        if (count < MOST) {
+            kept[count++] = &t;
+            slot = static_cast<std::uint32_t>(count);
+        }
+        return count;
+    }
+};
+
 }  // namespace
 
 Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length) {
@@ -132,6 +170,9 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         Span span, open, close;
     };
     Vec<Open> open;
+    // The shim's span table in the order it was filled: the call site, then every token's
+    // span (a group's whole, opening and closing ones) as the walk meets it.
+    Span next_span = 1;
     for (;;) {
         std::uint8_t tag = r.byte();
         if (r.failed) break;
@@ -148,11 +189,10 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
             leaf = new (trees.end()) TokenTree();
             trees.count_built(1);
             leaf->kind = static_cast<TokenKind>(tag);
-            leaf->span = r.u32();
+            leaf->span = next_span++;
         }
         switch (tag) {
             case TAG_IDENT:
-                leaf->raw = r.byte() != 0;
                 r.text(leaf->text, &leaf->raw);
                 break;
             case TAG_PUNCT:
@@ -167,9 +207,9 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
                 o.first = trees.size();
                 std::uint8_t d = r.byte();
                 o.delim = d <= 3 ? static_cast<Delimiter>(d) : Delimiter::None;
-                o.span = r.u32();
-                o.open = r.u32();
-                o.close = r.u32();
+                o.span = next_span++;
+                o.open = next_span++;
+                o.close = next_span++;
                 open.push_back(o);
                 break;
             }
@@ -197,6 +237,8 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
 }
 
 std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident) {
+    Repeats repeats;
+    cstd::memset(repeats.slots, 0, sizeof repeats.slots);
     Answer a{static_cast<std::uint8_t*>(cstd::malloc(4096)), nullptr};
     if (!a.start) return nullptr;
     a.limit = a.start + 4096;
@@ -241,9 +283,9 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
         }
         out = put_u32(out, static_cast<std::uint32_t>(s.trees.size()));
         for (const TokenTree& tree : s.trees) {
-            // The largest fixed part (a group's, 14 bytes) and the text, or the inline
+            // The largest fixed part (an identifier's, 10 bytes) and the text, or the inline
             // room it is copied as: punctuation and groups have none.
-            std::size_t need = 14 + INLINE_ROOM + tree.text.size();
+            std::size_t need = 10 + INLINE_ROOM + tree.text.size();
             if (static_cast<std::size_t>(limit - out) < need) {
                 if (!(out = a.grow(out, need))) return nullptr;
                 limit = a.limit;
@@ -256,17 +298,25 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
                 out[6] = tree.spacing == Spacing::Joint;
                 out += 7;
             } else if (tree.kind == TokenKind::Ident) {
-                *out = TAG_IDENT;
-                put_u32(out + 1, tree.span);
-                out[5] = tree.raw;
-                out = put_text(out + 6, tree.text);
+                std::size_t kept = repeats.count;
+                std::size_t like = repeats.find(tree);
+                if (like < kept) {
+                    *out = TAG_AGAIN;
+                    put_u32(out + 1, tree.span);
+                    put_u32(out + 5, static_cast<std::uint32_t>(like));
+                    out += 9;
+                } else {
+                    *out = TAG_IDENT;
+                    put_u32(out + 1, tree.span);
+                    out[5] = (tree.raw ? IDENT_RAW : 0) | (like != kept ? IDENT_KEPT : 0);
+                    out = put_text(out + 6, tree.text);
+                }
             } else if (tree.kind == TokenKind::Group) {
+                // The delimiters' own spans stay behind: the shim sets them from the whole.
                 *out = TAG_GROUP;
                 out[1] = static_cast<std::uint8_t>(tree.delim);
                 put_u32(out + 2, tree.span);
-                put_u32(out + 6, tree.open);
-                put_u32(out + 10, tree.close);
-                out += 14;
+                out += 6;
             } else {
                 *out = TAG_LITERAL;
                 put_u32(out + 1, tree.span);

@@ -5,6 +5,8 @@
 //! moves tokens across: it flattens the input into one byte buffer, keeps every span in
 //! a table the engine refers to by index, and rebuilds the engine's output.
 
+use std::mem::MaybeUninit;
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 // The engine's C ABI; `entry.hpp` declares it for C++ and says what the status and the
@@ -19,6 +21,12 @@ const TAG_PUNCT: u8 = 1;
 const TAG_LITERAL: u8 = 2;
 const TAG_GROUP: u8 = 3;
 const TAG_END: u8 = 4;
+const TAG_AGAIN: u8 = 5;
+// An answer's identifier flags: `r#name`, and one kept for the repeats that follow it.
+const IDENT_RAW: u8 = 1;
+const IDENT_KEPT: u8 = 2;
+// The most identifiers the engine has the shim keep.
+const MOST_KEPT: usize = 512;
 const CALL_SITE_HYGIENE: u32 = 0x8000_0000;
 
 /// `#[derive(Error)]`: `std::error::Error`, `Display` and `From` for a struct or enum.
@@ -116,20 +124,22 @@ impl Encoder {
         (at, &mut self.bytes.as_mut_slice()[at..])
     }
 
-    fn span_index(&mut self, span: Span) -> u32 {
-        let index = self.spans.len();
+    // The engine numbers the spans in the order they are kept here, so none goes across.
+    fn keep_span(&mut self, span: Span) {
         // The top bit of an output span is the call-site hygiene flag.
-        if index >= CALL_SITE_HYGIENE as usize {
+        if self.spans.len() >= CALL_SITE_HYGIENE as usize {
             panic!("more than 2 billion tokens in one derive input");
         }
         self.spans.push(span);
-        index as u32
     }
 
-    // The text as the token prints (no `String` per token), after a length patched in
-    // once it is known; returns where the text starts.
-    fn text(&mut self, token: &dyn std::fmt::Display) -> usize {
-        let (len_at, _) = self.fixed(4);
+    // The tag, then the text as the token prints (no `String` per token) after a length
+    // patched in once it is known.
+    fn text(&mut self, tag: u8, token: &dyn std::fmt::Display) {
+        let (at, b) = self.fixed(5);
+        let [t, ..] = b else { no_room() };
+        *t = tag;
+        let len_at = at + 1;
         let start = self.len;
         use std::fmt::Write;
         // Patterns and a plain comparison, not `expect` and `u32::try_from`: two generic
@@ -142,7 +152,6 @@ impl Encoder {
         let len = len as u32;
         let [l0, l1, l2, l3, ..] = &mut self.bytes.as_mut_slice()[len_at..] else { no_room() };
         put_u32([l0, l1, l2, l3], len);
-        start
     }
 
     // A stack of the groups being walked instead of a call per group: another macro can
@@ -163,34 +172,24 @@ impl Encoder {
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let s = self.span_index(ident.span());
-                    let (_, b) = self.fixed(6);
-                    let [tag, s0, s1, s2, s3, raw, ..] = b else { no_room() };
-                    *tag = TAG_IDENT;
-                    put_u32([s0, s1, s2, s3], s);
+                    self.keep_span(ident.span());
                     // `r#name` goes over as it prints, prefix and all: the engine takes the
                     // prefix for the flag, where moving the name here cost the shim a loop
                     // to compile.
-                    *raw = 0;
-                    self.text(&ident);
+                    self.text(TAG_IDENT, &ident);
                 }
                 TokenTree::Punct(punct) => {
                     let joint = matches!(punct.spacing(), Spacing::Joint);
-                    let s = self.span_index(punct.span());
-                    let (_, b) = self.fixed(7);
-                    let [tag, s0, s1, s2, s3, ch, spacing, ..] = b else { no_room() };
+                    self.keep_span(punct.span());
+                    let (_, b) = self.fixed(3);
+                    let [tag, ch, spacing, ..] = b else { no_room() };
                     *tag = TAG_PUNCT;
-                    put_u32([s0, s1, s2, s3], s);
                     *ch = punct.as_char() as u8;
                     *spacing = joint as u8;
                 }
                 TokenTree::Literal(literal) => {
-                    let s = self.span_index(literal.span());
-                    let (_, b) = self.fixed(5);
-                    let [tag, s0, s1, s2, s3, ..] = b else { no_room() };
-                    *tag = TAG_LITERAL;
-                    put_u32([s0, s1, s2, s3], s);
-                    self.text(&literal);
+                    self.keep_span(literal.span());
+                    self.text(TAG_LITERAL, &literal);
                 }
                 TokenTree::Group(group) => {
                     let delimiter = match group.delimiter() {
@@ -199,16 +198,13 @@ impl Encoder {
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
                     };
-                    let s = self.span_index(group.span());
-                    let o = self.span_index(group.span_open());
-                    let c = self.span_index(group.span_close());
-                    let (_, b) = self.fixed(14);
-                    let [tag, d, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ..] = b else { no_room() };
+                    self.keep_span(group.span());
+                    self.keep_span(group.span_open());
+                    self.keep_span(group.span_close());
+                    let (_, b) = self.fixed(2);
+                    let [tag, d, ..] = b else { no_room() };
                     *tag = TAG_GROUP;
                     *d = delimiter;
-                    put_u32([s0, s1, s2, s3], s);
-                    put_u32([o0, o1, o2, o3], o);
-                    put_u32([c0, c1, c2, c3], c);
                     open.push(group.stream().into_iter());
                 }
             }
@@ -305,7 +301,10 @@ fn text_in(rest: &[u8], len: usize) -> (&str, &[u8]) {
 // takes its stream off the stack of records read. Iterative, so deeply nested output
 // cannot exhaust the stack.
 fn decode(b: &[u8], spans: &[Span]) -> TokenStream {
-    let mut reader = Reader { rest: b, spans, read: Vec::with_capacity(16) };
+    // SAFETY: an array of `MaybeUninit` needs no initialising; only the first `kept_count`
+    // entries are ever read.
+    let kept = unsafe { MaybeUninit::<[MaybeUninit<Ident>; MOST_KEPT]>::uninit().assume_init() };
+    let mut reader = Reader { rest: b, spans, read: Vec::with_capacity(16), kept, kept_count: 0 };
     loop {
         let [n0, n1, n2, n3, ref after @ ..] = *reader.rest else { truncated() };
         reader.rest = after;
@@ -326,6 +325,23 @@ struct Reader<'a> {
     spans: &'a [Span],
     // The streams read whose groups are still to come, the next one's last.
     read: Vec<TokenStream>,
+    // The identifiers the engine marked as kept, in the order they came, the first
+    // `kept_count` of them: an array, not a `Vec`, whose generic code for one more element
+    // type the shim would compile, and left unwritten, which costs nothing to set up.
+    kept: [MaybeUninit<Ident>; MOST_KEPT],
+    kept_count: usize,
+}
+
+// An identifier is an interned symbol, a span handle and the raw flag, all plain values
+// without drop glue (checked here, at compile time), and its `Clone` is a copy of them; but
+// that `Clone`, derived over generic parts, is compiled into the shim at opt-level 0,
+// some forty instructions a copy. This is one move of its bytes.
+const _: () = assert!(!std::mem::needs_drop::<Ident>());
+#[inline(always)]
+fn copy_of(ident: &Ident) -> Ident {
+    // SAFETY: `Ident` has no drop glue (above), so two bitwise copies of one value are two
+    // values, as `clone` would make.
+    unsafe { std::ptr::read(ident) }
 }
 
 // One record's trees, read as its stream is built.
@@ -347,20 +363,61 @@ impl Iterator for Record<'_, '_> {
             return None;
         }
         self.left -= 1;
-        let r = &mut *self.reader;
+        Some(self.reader.tree())
+    }
+
+    // What the compiler's `FromIterator` drives: one call per tree into the concatenation,
+    // without a `next` and an `Option` around each tree, which cost at opt-level 0.
+    fn fold<B, F: FnMut(B, TokenTree) -> B>(mut self, init: B, mut f: F) -> B {
+        let mut acc = init;
+        // A plain count, not a range, whose iterator is a call per step at opt-level 0.
+        while self.left != 0 {
+            self.left -= 1;
+            acc = f(acc, self.reader.tree());
+        }
+        acc
+    }
+}
+
+impl Reader<'_> {
+    // The next tree of the record being read.
+    fn tree(&mut self) -> TokenTree {
+        let r = self;
         let spans = r.spans;
         // The tag, then the token's fixed part (a span first for all but groups), taken off
         // the front by one slice pattern of plain bindings: one length check and no index
         // arithmetic, which the shim compiles and runs at opt-level 0. One pattern per
         // statement, so the compiler's exhaustiveness check stays trivial.
         let [tag, ref after @ ..] = *r.rest else { truncated() };
-        let tree = match tag {
+        match tag {
             TAG_IDENT => {
-                let [s0, s1, s2, s3, raw, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
+                let [s0, s1, s2, s3, flags, l0, l1, l2, l3, ref after @ ..] = *after else { truncated() };
                 let span = span_of(word(s0, s1, s2, s3), spans);
                 let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
                 r.rest = after;
-                TokenTree::Ident(if raw != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) })
+                let ident = if flags & IDENT_RAW != 0 { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+                if flags & IDENT_KEPT != 0 {
+                    if r.kept_count == MOST_KEPT {
+                        bad_output("too many kept identifiers");
+                    }
+                    r.kept[r.kept_count] = MaybeUninit::new(copy_of(&ident));
+                    r.kept_count += 1;
+                }
+                TokenTree::Ident(ident)
+            }
+            // A copy of a kept identifier: no interning and no identifier check again.
+            TAG_AGAIN => {
+                let [s0, s1, s2, s3, k0, k1, k2, k3, ref after @ ..] = *after else { truncated() };
+                r.rest = after;
+                let k = word(k0, k1, k2, k3) as usize;
+                if k >= r.kept_count {
+                    bad_output("a repeat of no kept identifier");
+                }
+                // SAFETY: the first `kept_count` entries are written, and an `Ident` copied
+                // as bytes is a copy (`copy_of`).
+                let mut ident = unsafe { r.kept[k].assume_init_read() };
+                ident.set_span(span_of(word(s0, s1, s2, s3), spans));
+                TokenTree::Ident(ident)
             }
             TAG_PUNCT => {
                 let [s0, s1, s2, s3, ch, joint, ref after @ ..] = *after else { truncated() };
@@ -383,9 +440,7 @@ impl Iterator for Record<'_, '_> {
                 TokenTree::Literal(literal)
             }
             TAG_GROUP => {
-                let [delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3, ref after @ ..] = *after else {
-                    truncated()
-                };
+                let [delimiter, s0, s1, s2, s3, ref after @ ..] = *after else { truncated() };
                 r.rest = after;
                 let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
@@ -393,20 +448,13 @@ impl Iterator for Record<'_, '_> {
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                // The delimiters' own spans follow, only checked: a group rebuilt here takes
-                // them from its whole span.
-                if (word(o0, o1, o2, o3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
-                    || (word(c0, c1, c2, c3) & !CALL_SITE_HYGIENE) as usize >= spans.len()
-                {
-                    bad_output("a span index out of range");
-                }
                 let Some(stream) = r.read.pop() else { bad_output("a group without its stream") };
                 let mut group = Group::new(delimiter, stream);
+                // Its delimiters' spans too, from the whole one.
                 group.set_span(span_of(word(s0, s1, s2, s3), spans));
                 TokenTree::Group(group)
             }
             _ => bad_output("a bad token tag"),
-        };
-        Some(tree)
+        }
     }
 }

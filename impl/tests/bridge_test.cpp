@@ -43,6 +43,14 @@ TokenStream repeated(const std::string& unit, std::size_t count) {
     return out;
 }
 
+// `count` distinct identifiers, then all of them again in reverse order.
+TokenStream many_names(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += " n" + std::to_string(i);
+    for (std::size_t i = count; i-- > 0;) text += " n" + std::to_string(i);
+    return testkit::tokens(text);
+}
+
 struct Case {
     const char* name;
     TokenStream stream;
@@ -63,6 +71,11 @@ std::vector<Case> cases() {
         {"long texts in a row", testkit::tokens(long_literal + " " + long_ident + " " + long_literal)},
         // The answer's records: a group's stream before its own, the last group's first.
         {"groups side by side and nested deep", testkit::tokens("a (b [c] {d (e) f} g) h {i} [(j) (k l)] m")},
+        // Repeats of identifiers sent in full, inside and outside groups; raw and plain
+        // forms of one name are different identifiers.
+        {"identifiers repeated, raw and plain", testkit::tokens("a b a r#a (a [r#a b] ab) r#a b ba")},
+        // More names than the shim keeps: the rest go in full, and repeats still find theirs.
+        {"more distinct identifiers than are kept", many_names(700)},
     };
 }
 
@@ -71,7 +84,8 @@ TEST(Bridge, EncodedBytesDecodeToTheSameTrees) {
         Vec<std::uint8_t> bytes = encode_tokens(c.stream);
         Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
         ASSERT_TRUE(back.ok()) << c.name;
-        EXPECT_EQ(describe(back.value()), describe(c.stream)) << c.name;
+        // The same trees, with the spans the shim's table numbers in its order.
+        EXPECT_EQ(describe(back.value()), describe(testkit::in_shim_order(c.stream))) << c.name;
         // Encoding again gives the very same bytes.
         EXPECT_TRUE(encode_tokens(back.value()) == bytes) << c.name;
     }
@@ -89,7 +103,7 @@ TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
     };
     for (const auto& c : cases) {
         std::string printed = c.printed;
-        std::string bytes = std::string("\x00\x05\x00\x00\x00\x00", 6);
+        std::string bytes = std::string("\x00", 1);
         bytes += static_cast<char>(printed.size());
         bytes += std::string(3, '\0') + printed + "\x04";
         Result<TokenStream> back = decode_tokens(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -97,10 +111,35 @@ TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
         ASSERT_EQ(back.value().size(), 1u) << c.printed;
         const TokenTree& t = back.value().trees[0];
         EXPECT_TRUE(t.is_ident()) << c.printed;
-        EXPECT_EQ(t.span, 5u) << c.printed;
+        EXPECT_EQ(t.span, 1u) << c.printed;
         EXPECT_EQ(std::string(t.text), c.text) << c.printed;
         EXPECT_EQ(t.raw, c.raw) << c.printed;
     }
+}
+
+// The input form carries no spans: the engine numbers them as the shim fills its table,
+// a group's three before the trees inside it.
+TEST(Bridge, InputSpansAreNumberedInTheShimsOrder) {
+    TokenStream stream = testkit::tokens("a (b [c] d) e");
+    Vec<std::uint8_t> bytes = encode_tokens(stream);
+    Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(describe(back.value()),
+              "0:0:1/a\n"
+              "0:3:2/0/3/4\n"
+              "1:0:5/b\n"
+              "1:3:6/2/7/8\n"
+              "2:0:9/c\n"
+              "1:0:10/d\n"
+              "0:0:11/e\n");
+}
+
+// `stream` as the shim rebuilds it: a group's delimiters take its whole span.
+TokenStream as_rebuilt(const TokenStream& stream) {
+    TokenStream out;
+    for (const TokenTree& t : stream.trees)
+        out.push(t.is_group() ? make_group(t.delim, as_rebuilt(t.stream()), t.span) : t);
+    return out;
 }
 
 TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
@@ -113,7 +152,7 @@ TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
         bool read = testkit::decode_answer(bytes, n, back);
         EXPECT_EQ(invalid, nullptr) << c.name;
         EXPECT_TRUE(read) << c.name;
-        EXPECT_EQ(describe(back), describe(c.stream)) << c.name;
+        EXPECT_EQ(describe(back), describe(as_rebuilt(c.stream))) << c.name;
         // Written again, the very same bytes; cut short anywhere, not these trees (a cut at
         // the end of a record can read as that record's stream alone).
         std::size_t again = 0;
@@ -125,6 +164,47 @@ TEST(Bridge, TheAnswerReadsBackAsTheSameTrees) {
             EXPECT_FALSE(testkit::decode_answer(bytes, cut, back) && describe(back) == describe(c.stream))
                 << c.name << cut;
         std::free(bytes);
+    }
+}
+
+// A repeated identifier goes over once in full, kept, and then as that kept one's place,
+// with its own span: what lets the shim copy it instead of building it again.
+TEST(Bridge, ARepeatedIdentifierIsSentAsTheKeptOne) {
+    TokenStream stream = testkit::tokens("x y x");
+    stream.trees[2].span = 9;
+    const TokenTree* invalid = nullptr;
+    std::size_t n = 0;
+    std::uint8_t* bytes = encode_output(stream, &n, &invalid);
+    ASSERT_NE(bytes, nullptr);
+    const std::string expected = std::string("\x03\x00\x00\x00", 4) +                            // three trees
+                                 std::string("\x00\x01\x00\x00\x00\x02\x01\x00\x00\x00x", 11) +  // x, kept
+                                 std::string("\x00\x02\x00\x00\x00\x02\x01\x00\x00\x00y", 11) +  // y, kept
+                                 std::string("\x05\x09\x00\x00\x00\x00\x00\x00\x00", 9);         // x again
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), expected);
+    std::free(bytes);
+}
+
+// A repeat that names no kept identifier is not an answer.
+TEST(Bridge, ARepeatOfNoKeptIdentifierIsRejected) {
+    const std::string kept_one =
+        std::string("\x02\x00\x00\x00", 4) + std::string("\x00\x00\x00\x00\x00\x02\x01\x00\x00\x00x", 11);
+    const std::string plain_one =
+        std::string("\x02\x00\x00\x00", 4) + std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00x", 11);
+    const struct {
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {kept_one + std::string("\x05\x00\x00\x00\x00\x00\x00\x00\x00", 9), true},
+        {kept_one + std::string("\x05\x00\x00\x00\x00\x01\x00\x00\x00", 9), false},
+        {plain_one + std::string("\x05\x00\x00\x00\x00\x00\x00\x00\x00", 9), false},
+    };
+    for (const auto& c : cases) {
+        TokenStream back;
+        EXPECT_EQ(testkit::decode_answer(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), back),
+                  c.ok);
+        if (c.ok) {
+            EXPECT_EQ(describe(back), describe(testkit::respan(testkit::tokens("x x"), 0)));
+        }
     }
 }
 

@@ -78,7 +78,7 @@ TEST(EntryFault, AnInvalidIdentifierInTheOutputIsFound) {
         EXPECT_EQ(invalid->text, c.valid ? Str("2nd") : c.ident.text) << c.ident.text.c_str();
         // Every tree is written all the same: the group's record (a comma and one more), then
         // the whole stream's (two identifiers around the group).
-        EXPECT_EQ(n, 4 + 7 + (10 + c.ident.text.size()) + 4 + (10 + 2) + 14 + (10 + 3)) << c.ident.text.c_str();
+        EXPECT_EQ(n, 4 + 7 + (10 + c.ident.text.size()) + 4 + (10 + 2) + 6 + (10 + 3)) << c.ident.text.c_str();
         // The walk that finds the input's first invalid identifier agrees.
         const TokenTree* first = nullptr;
         std::size_t input_n = 0;

@@ -23,8 +23,9 @@ namespace fuzz {
     std::abort();
 }
 
-// The byte form the shim builds: every span gets the next index, index 0 being the call
-// site, so `spans` ends as the length of the shim's span table. Groups opened at a byte
+// The byte form the shim builds: every span takes the next index in the shim's table
+// (none goes across; the engine numbers them the same way), index 0 being the call site,
+// so `spans` ends as the length of that table. Groups opened at a byte
 // offset in `invisible` go across as None-delimited, as the compiler's fragment groups do.
 inline std::vector<std::uint8_t> encode_as_shim(const LexOutput& lexed, const std::vector<bool>& invisible,
                                                 std::uint32_t& spans) {
@@ -53,19 +54,18 @@ inline std::vector<std::uint8_t> encode_as_shim(const LexOutput& lexed, const st
         switch (t.kind) {
             case TokenKind::Ident:
                 out.push_back(0);
-                u32(spans++);
-                out.push_back(t.raw ? 1 : 0);
-                text(t.text);
+                spans++;
+                text(t.raw ? "r#" + std::string(t.text) : std::string(t.text));
                 break;
             case TokenKind::Punct:
                 out.push_back(1);
-                u32(spans++);
+                spans++;
                 out.push_back(static_cast<std::uint8_t>(t.ch));
                 out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
                 break;
             case TokenKind::Literal:
                 out.push_back(2);
-                u32(spans++);
+                spans++;
                 text(t.text);
                 break;
             case TokenKind::Group: {
@@ -73,9 +73,7 @@ inline std::vector<std::uint8_t> encode_as_shim(const LexOutput& lexed, const st
                 bool none = t.delim == Delimiter::Parenthesis && at < invisible.size() && invisible[at];
                 out.push_back(3);
                 out.push_back(static_cast<std::uint8_t>(none ? Delimiter::None : t.delim));
-                u32(spans++);
-                u32(spans++);
-                u32(spans++);
+                spans += 3;
                 stack.push_back(Level{&t.stream(), 0});  // `top` is stale now
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace faultline {
 namespace {
@@ -67,27 +68,29 @@ std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, cons
             case TokenKind::Ident:
                 if (!t->valid && !*invalid_ident && !is_valid_ident(t->text, t->raw)) *invalid_ident = t;
                 *out++ = TAG_IDENT;
-                out = put_u32(out, t->span);
-                *out++ = t->raw ? 1 : 0;
-                out = put_text(out, t->text);
+                // As the shim writes it: as it prints, `r#` and all.
+                if (t->raw) {
+                    out = put_u32(out, static_cast<std::uint32_t>(t->text.size() + 2));
+                    *out++ = 'r';
+                    *out++ = '#';
+                    if (!t->text.empty()) std::memcpy(out, t->text.data(), t->text.size());
+                    out += t->text.size();
+                } else {
+                    out = put_text(out, t->text);
+                }
                 break;
             case TokenKind::Punct:
                 *out++ = TAG_PUNCT;
-                out = put_u32(out, t->span);
                 *out++ = static_cast<std::uint8_t>(t->ch);
                 *out++ = t->spacing == Spacing::Joint ? 1 : 0;
                 break;
             case TokenKind::Literal:
                 *out++ = TAG_LITERAL;
-                out = put_u32(out, t->span);
                 out = put_text(out, t->text);
                 break;
             case TokenKind::Group:
                 *out++ = TAG_GROUP;
                 *out++ = static_cast<std::uint8_t>(t->delim);
-                out = put_u32(out, t->span);
-                out = put_u32(out, t->open);
-                out = put_u32(out, t->close);
                 stack.push_back(Frame{at, end});
                 at = t->stream().trees.begin();
                 end = t->stream().trees.end();
@@ -109,6 +112,43 @@ Vec<std::uint8_t> encode_tokens(const TokenStream& stream) {
 }
 
 namespace testkit {
+
+TokenStream in_shim_order(const TokenStream& stream) {
+    Span next = 1;
+    // Explicit stacks, so that depth costs heap, not call stack: the streams being copied,
+    // and the groups whose trees are being copied, in a list of their own.
+    struct Level {
+        const TokenStream* from;
+        std::size_t at;
+        TokenTree group;  // the group being filled (the whole stream's level has none)
+        TokenStream out;
+    };
+    std::vector<Level> stack;
+    stack.push_back(Level{&stream, 0, TokenTree(), TokenStream{}});
+    for (;;) {
+        Level& top = stack.back();
+        if (top.at == top.from->size()) {
+            if (stack.size() == 1) return faultline::move(top.out);
+            TokenTree group = top.group;
+            group.inner = make_rc<const TokenStream>(faultline::move(top.out));
+            stack.pop_back();
+            stack.back().out.push(faultline::move(group));
+            continue;
+        }
+        const TokenTree& t = top.from->trees[top.at++];
+        if (t.is_group()) {
+            TokenTree group = t;
+            group.span = next++;
+            group.open = next++;
+            group.close = next++;
+            const TokenStream* inner = &t.stream();
+            stack.push_back(Level{inner, 0, faultline::move(group), TokenStream{}});  // `top` is stale now
+        } else {
+            top.out.push(t);
+            top.out.trees.back().span = next++;
+        }
+    }
+}
 
 TokenStream tokens(const std::string& source) { return Source(source).lexed.tokens; }
 
@@ -200,6 +240,8 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
         return true;
     };
     Vec<TokenStream> read;
+    // The identifiers sent with the kept flag, which a repeat (tag 5) names by place.
+    std::vector<TokenTree> kept;
     for (;;) {
         std::uint32_t count = 0;
         if (!u32(count)) return false;
@@ -207,13 +249,18 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
         for (std::uint32_t i = 0; i < count; ++i) {
             if (at == end) return false;
             std::uint8_t tag = *at++;
-            std::uint32_t span = 0, open = 0, close = 0;
+            std::uint32_t span = 0;
             Str s;
             if (tag == 0) {
                 if (!u32(span) || at == end) return false;
-                bool raw = *at++ != 0;
-                if (!text(s)) return false;
-                stream.push(make_ident(s, span, raw));
+                std::uint8_t flags = *at++;
+                if (flags > 3 || !text(s)) return false;
+                stream.push(make_ident(s, span, flags & 1));
+                // As many as the shim has room for.
+                if (flags & 2) {
+                    if (kept.size() == 512) return false;
+                    kept.push_back(stream.trees.back());
+                }
             } else if (tag == 1) {
                 if (!u32(span) || end - at < 2) return false;
                 stream.push(make_punct(static_cast<char>(at[0]), at[1] ? Spacing::Joint : Spacing::Alone, span));
@@ -224,9 +271,15 @@ bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out)
             } else if (tag == 3) {
                 if (at == end || read.empty()) return false;
                 auto delim = static_cast<Delimiter>(*at++);
-                if (!u32(span) || !u32(open) || !u32(close)) return false;
-                stream.push(make_group(delim, faultline::move(read.back()), span, open, close));
+                if (!u32(span)) return false;
+                // The delimiters take the whole group's span, as the shim's `set_span` gives them.
+                stream.push(make_group(delim, faultline::move(read.back()), span, span, span));
                 read.pop_back();
+            } else if (tag == 5) {
+                std::uint32_t k = 0;
+                if (!u32(span) || !u32(k) || k >= kept.size()) return false;
+                stream.push(kept[k]);
+                stream.trees.back().span = span;
             } else {
                 return false;
             }

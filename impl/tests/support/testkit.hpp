@@ -33,15 +33,21 @@ inline std::ostream& operator<<(std::ostream& out, StrView text) { return out.wr
 // The shim's input form (`bridge.hpp`), written here as the shim writes it, for tests and
 // tools to hand the engine: in a buffer from malloc, `*length` bytes (null when memory is
 // exhausted). The walk also points `*invalid_ident` (null on entry) at the first
-// identifier the shim could not rebuild, as the engine's answer walk does.
+// identifier the shim could not rebuild, as the engine's answer walk does. The form carries
+// no spans: the engine reads the trees back with the spans `in_shim_order` gives them.
 std::uint8_t* encode_tokens(const TokenStream& stream, std::size_t* length, const TokenTree** invalid_ident);
 // The same bytes in an array.
 Vec<std::uint8_t> encode_tokens(const TokenStream& stream);
 
 namespace testkit {
 
-// The answer's form (`encode_output`'s) read back, as the shim reads it in a build. False
-// when the bytes are not one answer.
+// A copy of `stream` with its spans numbered as the shim's table holds them, which is how
+// the engine reads the input form back: 1 up (0 is the call site), in document order, a
+// group's whole, opening and closing spans before its trees.
+TokenStream in_shim_order(const TokenStream& stream);
+
+// The answer's form (`encode_output`'s) read back, as the shim reads it in a build: a
+// group's delimiters take its whole span. False when the bytes are not one answer.
 bool decode_answer(const std::uint8_t* at, std::size_t length, TokenStream& out);
 
 // The message of the fault `body` raises, or "" when it returns. What the engine had
