@@ -40,8 +40,15 @@ bool starts_ident(StrView text) {
 
 // Byte length of the run of XID_Continue characters at the front of `text`.
 std::size_t ident_run(StrView text) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     std::size_t n = 0;
     for (;;) {
+        // ASCII, nearly every placeholder's name, without decoding.
+        while (n < size && bytes[n] < 0x80) {
+            if (!is_ascii_ident_continue(bytes[n])) return n;
+            ++n;
+        }
         std::size_t length = 0;
         std::uint32_t c = front_char(text.substr(n), length);
         if (length == 0 || !is_xid_continue(c)) return n;
