@@ -63,12 +63,12 @@ void insert_display_bounds(InferredBounds& bounds, const Vec<Field>& fields,
     for (const auto& pair : placeholder_bounds) {
         if (pair.first >= fields.size()) internal_error("internal error: display placeholder names a missing field");
         const Field& field = fields[pair.first];
-        if (field.uses_type_parameter) bounds.insert(*field.field_type, render_trait(pair.second));
+        if (field.uses_type_parameter) bounds.insert(field.field_type->tokens, pair.second);
     }
 }
 
 void insert_display_bound(InferredBounds& bounds, const Field& only) {
-    if (only.uses_type_parameter) bounds.insert(*only.field_type, render_trait(Trait::Display));
+    if (only.uses_type_parameter) bounds.insert(only.field_type->tokens, Trait::Display);
 }
 
 TokenStream unoptional_type(const Type& ty) {
@@ -129,8 +129,8 @@ TokenStream error_impl(const TokenTree& ty, const Generics& generics, InferredBo
     // some parameters; the impl states them rather than failing for every other one.
     if (generics.has_type_params()) {
         TokenStream self_ty = quote("Self");
-        error_bounds.insert(self_ty, render_trait(Trait::Debug));
-        error_bounds.insert(self_ty, render_trait(Trait::Display));
+        error_bounds.insert(self_ty, Trait::Debug, "Self");
+        error_bounds.insert(self_ty, Trait::Display, "Self");
     }
     return quote(
         "#[allow(unused_qualifications)]"

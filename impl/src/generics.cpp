@@ -3,6 +3,7 @@
 
 #include "expand_internal.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
 #ifdef FAULTLINE_CHECKED
 #include "syntax/cursor.hpp"
 #endif
@@ -29,6 +30,13 @@ void crawl(const FlatSet<Str>& names, const Type& written, bool& found) {
     }
 }
 
+// `to_text` of each trait's path (render_trait), by which its bounds are told apart.
+const char TRAIT_TEXTS[][28] = {
+    ":: core :: fmt :: Debug",    ":: core :: fmt :: Display",  ":: core :: fmt :: Octal",
+    ":: core :: fmt :: LowerHex", ":: core :: fmt :: UpperHex", ":: core :: fmt :: Pointer",
+    ":: core :: fmt :: Binary",   ":: core :: fmt :: LowerExp", ":: core :: fmt :: UpperExp",
+};
+
 }  // namespace generics_local
 
 struct InferredBounds::Entry {
@@ -52,8 +60,13 @@ bool ParamsInScope::intersects(const Type& ty) const {
     return found;
 }
 
-void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
-    Str key = to_text(ty);
+void InferredBounds::insert(const TokenStream& ty, Trait bound, const char* ty_text) {
+    insert(ty, render_trait(bound), ty_text, generics_local::TRAIT_TEXTS[static_cast<std::size_t>(bound)]);
+}
+
+void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound, const char* ty_text,
+                            const char* bound_text) {
+    Str key = ty_text ? Str(ty_text) : to_text(ty);
     const auto* found = index_.find_not_less({key, 0});
     std::size_t position;
     if (found != index_.end() && found->first == key) {
@@ -64,7 +77,7 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
         index_.insert({faultline::move(key), position});
     }
     Entry& entry = entries_[position];
-    if (entry.seen.insert(to_text(bound))) entry.bounds.push_back(bound);
+    if (entry.seen.insert(bound_text ? Str(bound_text) : to_text(bound))) entry.bounds.push_back(bound);
 }
 
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {

@@ -28,10 +28,15 @@ class InferredBounds {
     InferredBounds(const InferredBounds&) = delete;
     InferredBounds& operator=(const InferredBounds&) = delete;
 
-    void insert(const TokenStream& ty, const TokenStream& bound);
+    // `ty_text` and `bound_text`, when given, are `to_text` of `ty` and `bound`: printing
+    // either for its key cost more than the rest of an insertion.
+    void insert(const TokenStream& ty, const TokenStream& bound, const char* ty_text = nullptr,
+                const char* bound_text = nullptr);
+    // A trait's path as the bound, known by its kind without printing it.
+    void insert(const TokenStream& ty, Trait bound, const char* ty_text = nullptr);
     void insert(const Type& ty, const TokenStream& bound) { insert(ty.tokens, bound); }
-    // Only the tests insert a trait by its kind; inline, so that no clean build compiles it.
-    void insert(const Type& ty, Trait bound) { insert(ty.tokens, render_trait(bound)); }
+    // Only the tests insert a trait by the field's type; inline, so that no clean build compiles it.
+    void insert(const Type& ty, Trait bound) { insert(ty.tokens, bound); }
     // The user's where clause (or an empty one) with the inferred predicates appended;
     // prints as nothing when there are no predicates at all.
     TokenStream augment_where_clause(const Generics& generics) const;

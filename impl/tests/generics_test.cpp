@@ -149,6 +149,35 @@ TEST(GenericsInferredBounds, TraitsAndFieldTypesRenderAsTokens) {
               expected("where Vec<T>: ::core::fmt::Debug + ::core::fmt::Display, T: ::core::fmt::LowerHex"));
 }
 
+// A trait inserted by its kind is keyed without printing its path; it must still meet the
+// same path inserted as tokens, and the type given with its text the same type printed.
+TEST(GenericsInferredBounds, TraitKindsAndTextsMeetTheirPrintedForms) {
+    const struct {
+        Trait trait;
+        const char* path;
+    } TRAITS[] = {
+        {Trait::Debug, "::core::fmt::Debug"},       {Trait::Display, "::core::fmt::Display"},
+        {Trait::Octal, "::core::fmt::Octal"},       {Trait::LowerHex, "::core::fmt::LowerHex"},
+        {Trait::UpperHex, "::core::fmt::UpperHex"}, {Trait::Pointer, "::core::fmt::Pointer"},
+        {Trait::Binary, "::core::fmt::Binary"},     {Trait::LowerExp, "::core::fmt::LowerExp"},
+        {Trait::UpperExp, "::core::fmt::UpperExp"},
+    };
+    Parsed parsed("struct S<T>;");
+    for (const auto& t : TRAITS) {
+        EXPECT_EQ(text(render_trait(t.trait)), expected(t.path));
+        InferredBounds bounds;
+        bounds.insert(toks("Self"), t.trait, "Self");
+        bounds.insert(toks("Self"), toks(t.path));
+        bounds.insert(toks("T"), toks(t.path));
+        bounds.insert(toks("T"), t.trait);
+        bounds.insert(toks("Self"), Trait::Debug == t.trait ? Trait::Display : Trait::Debug, "Self");
+        const char* other = Trait::Debug == t.trait ? "::core::fmt::Display" : "::core::fmt::Debug";
+        EXPECT_EQ(text(bounds.augment_where_clause(parsed.input.generics)),
+                  expected(std::string("where Self: ") + t.path + " + " + other + ", T: " + t.path))
+            << t.path;
+    }
+}
+
 TEST(GenericsInferredBounds, FirstInsertionDecidesTheSpansOfTheType) {
     Parsed parsed("struct S<T> { first: T, second: T }");
     InferredBounds bounds;
