@@ -11,6 +11,23 @@ void result_misused(bool wanted_value) {
                                 : "internal error: the error of a successful result was read");
 }
 
+namespace {
+
+// Which bytes a string literal's text cannot hold as they are (`x`): the controls,
+// `"`, `\\` and DEL. One load a byte where four comparisons were; as text, because a
+// table of numbers cost every clean build more to compile.
+const char ESCAPED[] =
+    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+    "..x............................."
+    "............................x..."
+    "...............................x"
+    "................................"
+    "................................"
+    "................................"
+    "................................";
+
+}  // namespace
+
 Str quote_string(const Str& value) {
     static const char HEX[] = "0123456789abcdef";
     Str out;
@@ -21,9 +38,7 @@ Str quote_string(const Str& value) {
     for (std::size_t i = 0; i < n; ++i) {
         // A run that needs no escape in one step.
         std::size_t run = i;
-        while (run < n && text[run] != '"' && text[run] != '\\' && static_cast<unsigned char>(text[run]) >= 0x20 &&
-               text[run] != 0x7f)
-            ++run;
+        while (run < n && ESCAPED[static_cast<unsigned char>(text[run])] != 'x') ++run;
         if (run != i) {
             out.append(text + i, run - i);
             i = run - 1;
