@@ -8,9 +8,9 @@
 namespace faultline {
 
 std::size_t StrView::find(char c, std::size_t from) const {
-    for (std::size_t i = from; i < length_; ++i)
-        if (text_[i] == c) return i;
-    return npos;
+    // The library's search reads a word at a time, where a loop here read one byte.
+    const void* at = from < length_ ? cstd::memchr(text_ + from, c, length_ - from) : nullptr;
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_) : npos;
 }
 
 bool operator==(StrView a, StrView b) {
