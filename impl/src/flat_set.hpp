@@ -43,12 +43,10 @@ class FlatSet {
 
     // Whether `value` was not there before.
     bool insert(T value) {
-        // Most sets here hold one or two values: the first needs no search and no merge.
-        bool first = items_.empty();
-        if (!first && contains(value)) return false;
+        // Most sets here hold one or two values: the first needs no search.
+        if (!items_.empty() && contains(value)) return false;
         starts_.push_back(items_.size());
         items_.push_back(faultline::move(value));
-        if (first) return true;
         if constexpr (is_relocatable_v<T>) {
             settle_runs(reinterpret_cast<char*>(items_.data()), items_.size(), starts_, sizeof(T), &less, false);
         } else {
