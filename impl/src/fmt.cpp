@@ -89,8 +89,8 @@ Trait trait_of_spec(StrView spec) {
 // Gives the identifier at `path` in `stream` the span `span`. The groups on the way down
 // share their contents with the input, so each of them is copied before it changes.
 void respan_at(TokenStream& stream, const Vec<std::uint32_t>& path, Span span) {
+    // Not reserved: a shorthand at the top level (a path of one) copies no group at all.
     Vec<TokenStream> copies;
-    copies.reserve(path.size());
     const TokenStream* level = &stream;
     for (std::size_t depth = 0; depth < path.size(); ++depth) {
         if (path[depth] >= level->size()) return;
