@@ -97,17 +97,23 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
     for (std::size_t e = 0; e < entries_.size(); ++e) {
         const Entry& entry = entries_[e];
         if (e) out.push(make_punct(','));
-        TokenStream tokens = entry.ty;
-        tokens.push(make_punct(':'));
+#ifdef FAULTLINE_CHECKED
+        const std::size_t start = out.size();
+#endif
+        // Built in place: a predicate of its own is made only to be checked.
+        out.append(entry.ty);
+        out.push(make_punct(':'));
         for (std::size_t i = 0; i < entry.bounds.size(); ++i) {
-            if (i) tokens.push(make_punct('+'));
-            tokens.append(entry.bounds[i]);
+            if (i) out.push(make_punct('+'));
+            out.append(entry.bounds[i]);
         }
         // Every bounded type was parsed from the input (or is `Self`) and every bound is
         // a trait path, so a predicate that does not parse is a fault of the derive, not of
         // the user. Checked where the engine is tested; the proc macro, where parsing it
         // again cost a tenth of the derive, takes it as it is, which is what a parse keeps.
 #ifdef FAULTLINE_CHECKED
+        TokenStream tokens;
+        for (std::size_t k = start; k < out.size(); ++k) tokens.push(out.trees[k]);
         TokenBuffer buffer(tokens);
         Parser parser(buffer.begin());
         syntax::WherePredicate parsed;
@@ -115,7 +121,6 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
         if (!syntax::where_predicate_into(parser, parsed, err) || !parser.is_empty())
             internal_error("internal error: inferred where predicate `" + to_text(tokens) + "` does not parse");
 #endif
-        out.append(faultline::move(tokens));
     }
     return out;
 }
