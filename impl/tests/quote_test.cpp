@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <thread>
 
 #include "syntax/opt.hpp"
 #include "testkit.hpp"
@@ -79,29 +80,33 @@ void expect_spans(const TokenStream& stream, Span span) {
 // contents shared by every call; one with a hole, or at another span, is built per call.
 // Dropping one call's tokens leaves the other's whole.
 TEST(QuoteTemplates, GroupsWithoutHolesAreBuiltOnceAtTheCallSite) {
-    static const char* const TMPL = "#[allow(unused_qualifications)] fn f(&self) { g($V) }";
-    const char* const EXPECTED[] = {"#[allow(unused_qualifications)] fn f(&self) { g(1) }",
-                                    "#[allow(unused_qualifications)] fn f(&self) { g(2) }"};
-    Opt<TokenStream> first(quote(TMPL, {{"V", testkit::tokens("1")}}));
-    TokenStream second = quote(TMPL, {{"V", testkit::tokens("2")}});
-    TokenStream spanned = quote(TMPL, {{"V", testkit::tokens("3")}}, 7);
-    ASSERT_EQ(text(*first), testkit::canon(EXPECTED[0]));
-    ASSERT_EQ(text(second), testkit::canon(EXPECTED[1]));
-    ASSERT_EQ(first->size(), 6u);
-    ASSERT_EQ(spanned.size(), 6u);
-    for (std::size_t group : {1u, 4u}) {
-        EXPECT_EQ(&first->trees[group].stream(), &second.trees[group].stream()) << group;
-        EXPECT_NE(&first->trees[group].stream(), &spanned.trees[group].stream()) << group;
-    }
-    EXPECT_NE(&first->trees[5].stream(), &second.trees[5].stream());
-    // Template tokens take the call's span, shared ones too.
-    for (std::size_t group : {1u, 4u}) {
-        expect_spans(TokenStream({second.trees[group]}), CALL_SITE);
-        expect_spans(TokenStream({spanned.trees[group]}), 7);
-    }
-    first.reset();
-    EXPECT_EQ(text(second), testkit::canon(EXPECTED[1]));
-    EXPECT_EQ(text(quote(TMPL, {{"V", testkit::tokens("2")}})), testkit::canon(EXPECTED[1]));
+    // On a thread of its own, whose template cache starts empty: after the tests that fill
+    // a thread's cache this template would not be kept, and nothing would be shared.
+    std::thread([] {
+        static const char* const TMPL = "#[allow(unused_qualifications)] fn f(&self) { g($V) }";
+        const char* const EXPECTED[] = {"#[allow(unused_qualifications)] fn f(&self) { g(1) }",
+                                        "#[allow(unused_qualifications)] fn f(&self) { g(2) }"};
+        Opt<TokenStream> first(quote(TMPL, {{"V", testkit::tokens("1")}}));
+        TokenStream second = quote(TMPL, {{"V", testkit::tokens("2")}});
+        TokenStream spanned = quote(TMPL, {{"V", testkit::tokens("3")}}, 7);
+        ASSERT_EQ(text(*first), testkit::canon(EXPECTED[0]));
+        ASSERT_EQ(text(second), testkit::canon(EXPECTED[1]));
+        ASSERT_EQ(first->size(), 6u);
+        ASSERT_EQ(spanned.size(), 6u);
+        for (std::size_t group : {1u, 4u}) {
+            EXPECT_EQ(&first->trees[group].stream(), &second.trees[group].stream()) << group;
+            EXPECT_NE(&first->trees[group].stream(), &spanned.trees[group].stream()) << group;
+        }
+        EXPECT_NE(&first->trees[5].stream(), &second.trees[5].stream());
+        // Template tokens take the call's span, shared ones too.
+        for (std::size_t group : {1u, 4u}) {
+            expect_spans(TokenStream({second.trees[group]}), CALL_SITE);
+            expect_spans(TokenStream({spanned.trees[group]}), 7);
+        }
+        first.reset();
+        EXPECT_EQ(text(second), testkit::canon(EXPECTED[1]));
+        EXPECT_EQ(text(quote(TMPL, {{"V", testkit::tokens("2")}})), testkit::canon(EXPECTED[1]));
+    }).join();
 }
 
 TEST(QuoteHoles, SpentStreamNamedOnceIsMovedAndLeftEmpty) {
