@@ -35,13 +35,22 @@ bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int depth, Synta
 
 // ------------------------------------------------------------------ generic arguments
 
-// `(A, B) -> C` after a segment name in a type.
-FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err) {
+// `(A, B) -> C`: a fn pointer's parameters (`fn_style`: `#[attr] name: A`, `...`) or
+// the parenthesised arguments after a segment name in a type, with the return type.
+FL_NOINLINE bool parse_inputs(Parser& p, bool fn_style, int depth, SyntaxError& err) {
     Parser in(Cursor{});
-    p.take_group(Delimiter::Parenthesis, &in);
-    if (seg) seg->args_kind = PathArgsKind::Paren;
+    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
-        if (!parse_type_node(in, nullptr, true, depth, err)) return false;
+        if (fn_style) {
+            // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
+            if (!skip_outer_attributes(in, err)) return false;
+            const TokenTree* name = in.peek_ident();
+            if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
+                in.take_ident();
+                in.take_punct(':');
+            }
+        }
+        if (!(fn_style && in.take_puncts("...")) && !parse_type_node(in, nullptr, true, depth, err)) return false;
         if (!list_separator(in, err)) return false;
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
@@ -114,7 +123,8 @@ bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxErr
         if (turbofish || (!expr_style && peek_punct_alone(p, '<', '='))) {
             if (!parse_angle_args(p, seg, depth, err)) return false;
         } else if (!expr_style && p.peek_group(Delimiter::Parenthesis)) {
-            if (!parse_paren_args(p, seg, depth, err)) return false;
+            if (seg) seg->args_kind = PathArgsKind::Paren;
+            if (!parse_inputs(p, false, depth, err)) return false;
         }
         if (!p.take_puncts("::")) return true;
     }
@@ -222,22 +232,21 @@ FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, bool, int depth, Syntax
     return true;
 }
 
-FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
-    p.take_punct('&');
-    const TokenTree* lt = p.take_lifetime();
-    if (ty) {
-        ty->kind = TypeKind::Reference;
-        ty->has_lifetime = lt != nullptr;
-        if (lt) ty->lifetime = lt->text;
+// `&'a mut T` and `*const T`, `*mut T`.
+FL_NOINLINE bool parse_pointer_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
+    if (p.take_punct('&')) {
+        const TokenTree* lt = p.take_lifetime();
+        if (ty) {
+            ty->kind = TypeKind::Reference;
+            ty->has_lifetime = lt != nullptr;
+            if (lt) ty->lifetime = lt->text;
+        }
+        p.take_keyword("mut");
+    } else {
+        p.take_punct('*');
+        if (ty) ty->kind = TypeKind::Ptr;
+        if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
     }
-    p.take_keyword("mut");
-    return parse_type_node(p, nullptr, false, depth, err);
-}
-
-FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
-    p.take_punct('*');
-    if (ty) ty->kind = TypeKind::Ptr;
-    if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
@@ -247,20 +256,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError
     p.take_keyword("unsafe");
     if (p.take_keyword("extern")) p.take_literal();
     if (!p.take_keyword("fn")) return fail_expected(err, p, "`fn`");
-    Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
-    while (!in.is_empty()) {
-        // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
-        if (!skip_outer_attributes(in, err)) return false;
-        const TokenTree* name = in.peek_ident();
-        if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
-            in.take_ident();
-            in.take_punct(':');
-        }
-        if (!in.take_puncts("...") && !parse_type_node(in, nullptr, true, depth, err)) return false;
-        if (!list_separator(in, err)) return false;
-    }
-    return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
+    return parse_inputs(p, true, depth, err);
 }
 
 // `for<'a>` then either a fn pointer or a trait object written without `dyn`.
@@ -339,9 +335,8 @@ TypeParser type_parser(const Parser& p) {
     if (next->is_punct()) {
         switch (next->ch) {
             case '&':
-                return parse_reference_type;
             case '*':
-                return parse_ptr_type;
+                return parse_pointer_type;
             case '<':
                 return parse_qualified_path_type;
             case '!':
@@ -375,16 +370,6 @@ FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
     return true;
 }
 
-// `~const`, `const`, `async`, `?`, `!` and binders before a trait path.
-FL_NOINLINE bool parse_bound_modifiers(Parser& p, SyntaxError& err) {
-    if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
-    p.take_keyword("const");
-    p.take_keyword("async");
-    if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
-    if (!p.take_punct('?')) p.take_punct('!');
-    return !p.peek_keyword("for") || parse_binder(p, err);
-}
-
 // One bound; `trait` says whether it was a trait (`(Tr)` too) rather than a lifetime or
 // `use<...>`.
 bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
@@ -398,7 +383,14 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
     }
     if (p.peek_keyword("use") && p.peek_punct('<', 1)) return parse_use_bound(p, err);
     trait = true;
-    return parse_bound_modifiers(p, err) && parse_path_into(p, nullptr, false, depth + 1, err);
+    // `~const`, `const`, `async`, `?`, `!` and binders before the trait path.
+    if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
+    p.take_keyword("const");
+    p.take_keyword("async");
+    if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
+    if (!p.take_punct('?')) p.take_punct('!');
+    if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
+    return parse_path_into(p, nullptr, false, depth + 1, err);
 }
 
 bool peek_bound_start(const Parser& p) {
