@@ -171,21 +171,6 @@ bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError
     return parse_qualified_path(p, ty, false, depth, err);
 }
 
-FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
-    Parser in(Cursor{});
-    p.take_any_group(&in);
-    Type* elem = nullptr;
-    if (ty) {
-        ty->kind = TypeKind::Group;
-        Rc<Type> made = make_rc<Type>();
-        elem = made.get();
-        ty->elem = faultline::move(made);
-    }
-    if (!parse_type_node(in, elem, true, depth, err)) return false;
-    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
-    return true;
-}
-
 // `Tr + Send`, `(Tr) + Send`: a trait object written without `dyn`, whose first bound was
 // read as a path type.
 FL_NOINLINE bool parse_bare_trait_object(Parser& p, Type* ty, int depth, SyntaxError& err) {
@@ -220,12 +205,22 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type* ty, bool allow_plus, int dept
     return true;
 }
 
+// `[T]`, `[T; N]`, and an invisible group holding a type (whose node keeps that type).
 FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
-    p.take_group(Delimiter::Bracket, &in);
-    if (ty) ty->kind = TypeKind::Slice;
-    if (!parse_type_node(in, nullptr, true, depth, err)) return false;
+    bool group = p.take_any_group(&in)->delim == Delimiter::None;
+    Type* elem = nullptr;
+    if (ty) {
+        ty->kind = group ? TypeKind::Group : TypeKind::Slice;
+        if (group) {
+            Rc<Type> made = make_rc<Type>();
+            elem = made.get();
+            ty->elem = faultline::move(made);
+        }
+    }
+    if (!parse_type_node(in, elem, true, depth, err)) return false;
     if (in.is_empty()) return true;
+    if (group) return fail_at(err, in, "unexpected token");
     if (!in.take_punct(';')) return fail_expected(err, in, "`;` or `]`");
     if (in.is_empty()) return fail_expected(err, in, "array length");
     if (ty) ty->kind = TypeKind::Array;
@@ -329,7 +324,7 @@ TypeParser type_parser(const Parser& p) {
     const TokenTree* next = p.peek_tree();
     if (!next) return fail_type;
     if (next->is_group()) {
-        static const TypeParser BY_DELIMITER[] = {parse_paren_type, fail_type, parse_bracket_type, parse_group_type};
+        static const TypeParser BY_DELIMITER[] = {parse_paren_type, fail_type, parse_bracket_type, parse_bracket_type};
         return BY_DELIMITER[static_cast<int>(next->delim)];
     }
     if (next->is_punct()) {
@@ -359,17 +354,6 @@ TypeParser type_parser(const Parser& p) {
 
 // ------------------------------------------------------------------ bounds
 
-// `use<'a, T>`: which parameters an impl type captures.
-FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
-    p.take_ident();
-    p.take_punct('<');
-    while (!p.take_punct('>')) {
-        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, "lifetime or identifier");
-        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
-    }
-    return true;
-}
-
 // One bound; `trait` says whether it was a trait (`(Tr)` too) rather than a lifetime or
 // `use<...>`.
 bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
@@ -381,7 +365,16 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
         if (!parse_bound(in, depth + 1, trait, err)) return false;
         return in.is_empty() || fail_at(err, in, "unexpected token");
     }
-    if (p.peek_keyword("use") && p.peek_punct('<', 1)) return parse_use_bound(p, err);
+    if (p.peek_keyword("use") && p.peek_punct('<', 1)) {
+        // `use<'a, T>`: which parameters an impl type captures.
+        p.take_ident();
+        p.take_punct('<');
+        while (!p.take_punct('>')) {
+            if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, "lifetime or identifier");
+            if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
+        }
+        return true;
+    }
     trait = true;
     // `~const`, `const`, `async`, `?`, `!` and binders before the trait path.
     if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
