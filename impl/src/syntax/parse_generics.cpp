@@ -12,7 +12,7 @@ namespace {
 
 // The default of a const parameter: a literal, a block, or a path naming a constant.
 bool parse_const_default(Parser& p, SyntaxError& err) {
-    if (detail::peek_const_value(p)) return detail::parse_const_value(p, err);
+    if (detail::take_const_value(p)) return true;
     const TokenTree* ident = p.peek_ident();
     if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident)))
         return detail::parse_path_into(p, nullptr, false, 0, err);

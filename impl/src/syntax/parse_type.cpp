@@ -61,9 +61,9 @@ FL_NOINLINE bool parse_binding(Parser& p, GenericArg* arg, int depth, SyntaxErro
     GenericArgKind kind = GenericArgKind::Constraint;
     bool ok;
     if (p.take_punct('=')) {
-        bool value = peek_const_value(p);
+        bool value = take_const_value(p);
         kind = value ? GenericArgKind::AssocConst : GenericArgKind::AssocType;
-        ok = value ? parse_const_value(p, err) : parse_type_node(p, nullptr, true, depth, err);
+        ok = value || parse_type_node(p, nullptr, true, depth, err);
     } else {
         p.take_punct(':');
         int seen = 0;
@@ -89,9 +89,9 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
         }
         return true;
     }
-    if (peek_const_value(p)) {
+    if (take_const_value(p)) {
         if (arg) arg->kind = GenericArgKind::Const;
-        return parse_const_value(p, err);
+        return true;
     }
     if (p.peek_ident() && peek_binding(p, 1)) {
         p.take_ident();
@@ -285,13 +285,11 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int de
 // `m!(...)` once its path is read: true when it was one.
 FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
     if (!peek_punct_alone(p, '!', '=')) return false;
-    Parser fork = p;
-    fork.take_punct('!');
-    const TokenTree* group = fork.peek_tree();
+    const TokenTree* group = p.peek_tree(1);
     if (!group || !group->is_group() || group->delim == Delimiter::None) return false;
-    fork.take_any_group();
+    p.take_punct('!');
+    p.take_any_group();
     if (ty) ty->kind = TypeKind::Macro;  // read so far as a path, as above
-    p.advance_to(fork);
     return true;
 }
 
@@ -448,16 +446,12 @@ namespace {
 const char* const BOOLEANS[] = {"true", "false"};
 }  // namespace
 
-bool peek_const_value(const Parser& p) {
-    if (p.peek_literal() || p.peek_group(Delimiter::Brace) || word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return true;
-    return p.peek_punct('-') && p.peek_literal(1);
-}
-
-bool parse_const_value(Parser& p, SyntaxError& err) {
+bool take_const_value(Parser& p) {
     if (p.take_group(Delimiter::Brace) || p.take_literal()) return true;
     if (word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return p.take_ident();
-    if (p.take_punct('-') && p.take_literal()) return true;
-    return fail_expected(err, p, "literal");
+    if (!p.peek_punct('-') || !p.peek_literal(1)) return false;
+    p.take_punct('-');
+    return p.take_literal();
 }
 
 }  // namespace detail
