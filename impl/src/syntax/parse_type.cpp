@@ -73,14 +73,6 @@ FL_NOINLINE bool parse_binding(Parser& p, GenericArg* arg, int depth, SyntaxErro
     return ok;
 }
 
-// A generic associated type (`Assoc<'a> = T`, `Assoc<'a>: Bound`) reads as a type up to
-// the `=` or `:`: a lone segment with angle-bracketed arguments.
-bool is_gat_name(const Parser& p, const Type& ty) {
-    bool single = ty.kind == TypeKind::Path && !ty.qself && !ty.path.leading_colon && ty.path.segments.size() == 1 &&
-                  ty.path.segments[0].args_kind == PathArgsKind::Angle;
-    return single && peek_binding(p, 0);
-}
-
 FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, SyntaxError& err) {
     if (const TokenTree* lt = p.take_lifetime()) {
         if (arg) {
@@ -102,7 +94,12 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
     Rc<Type> ty;
     if (arg || (p.peek_ident() && (p.peek_punct('<', 1) || p.peek_punct(':', 1)))) ty = make_rc<Type>();
     if (!parse_type_node(p, ty.get(), true, depth, err)) return false;
-    if (ty && is_gat_name(p, *ty)) return parse_binding(p, arg, depth, err);
+    // A generic associated type (`Assoc<'a> = T`, `Assoc<'a>: Bound`) reads as a type up
+    // to the `=` or `:`: a lone segment with angle-bracketed arguments.
+    const Type* t = ty.get();
+    if (t && t->kind == TypeKind::Path && !t->qself && !t->path.leading_colon && t->path.segments.size() == 1 &&
+        t->path.segments[0].args_kind == PathArgsKind::Angle && peek_binding(p, 0))
+        return parse_binding(p, arg, depth, err);
     if (arg) arg->type = faultline::move(ty);
     return true;
 }
@@ -282,17 +279,6 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int de
     return fail(err, error_spanned(keyword->span, p.prev_span(), message));
 }
 
-// `m!(...)` once its path is read: true when it was one.
-FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
-    if (!peek_punct_alone(p, '!', '=')) return false;
-    const TokenTree* group = p.peek_tree(1);
-    if (!group || !group->is_group() || group->delim == Delimiter::None) return false;
-    p.take_punct('!');
-    p.take_any_group();
-    if (ty) ty->kind = TypeKind::Macro;  // read so far as a path, as above
-    return true;
-}
-
 bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     Path* path = nullptr;
     if (ty) {
@@ -300,7 +286,14 @@ bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
         path = &ty->path;
     }
     if (!parse_path_into(p, path, false, depth, err)) return false;
-    if (take_macro_args(p, ty)) return true;
+    // `m!(...)`: read so far as a path, as above.
+    const TokenTree* group = peek_punct_alone(p, '!', '=') ? p.peek_tree(1) : nullptr;
+    if (group && group->is_group() && group->delim != Delimiter::None) {
+        p.take_punct('!');
+        p.take_any_group();
+        if (ty) ty->kind = TypeKind::Macro;
+        return true;
+    }
     if (allow_plus && p.peek_punct('+')) return parse_bare_trait_object(p, ty, depth, err);
     return true;
 }
