@@ -45,7 +45,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         param.kind = GenericParamKind::Const;
         name_start = p.cursor();
         if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
-    } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
+    } else if (const TokenTree* ident = p.peek_ident(); ident && is_ordinary_ident(*ident)) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();
     } else {
@@ -75,7 +75,7 @@ bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         detail::parse_lifetime_bounds(p);
     } else {
-        if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
+        if (!detail::parse_binder(p, err)) return false;
         if (!detail::parse_type_node(p, nullptr, true, 0, err)) return false;
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_bounds(p, err)) return false;

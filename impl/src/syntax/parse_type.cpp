@@ -371,9 +371,9 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
     if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
     p.take_keyword("const");
     p.take_keyword("async");
-    if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
+    if (!parse_binder(p, err)) return false;
     if (!p.take_punct('?')) p.take_punct('!');
-    if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
+    if (!parse_binder(p, err)) return false;
     return parse_path_into(p, nullptr, false, depth + 1, err);
 }
 
@@ -420,7 +420,7 @@ void parse_lifetime_bounds(Parser& p) {
 }
 
 bool parse_binder(Parser& p, SyntaxError& err) {
-    p.take_keyword("for");
+    if (!p.take_keyword("for")) return true;
     if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     for (;;) {
         if (p.take_punct('>')) return true;
