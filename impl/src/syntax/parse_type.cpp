@@ -377,22 +377,14 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
     return parse_path_into(p, nullptr, false, depth + 1, err);
 }
 
-bool peek_bound_start(const Parser& p) {
-    static const char* const WORDS[] = {"for", "const", "async", "use"};
-    if (const TokenTree* ident = p.peek_ident())
-        return word_index(ident, WORDS, 4) >= 0 || is_path_segment_ident(*ident);
-    return p.peek_lifetime() || p.peek_group(Delimiter::Parenthesis) || p.peek_punct('?') || p.peek_punct('~') ||
-           p.peek_punct('!') || p.peek_puncts("::");
-}
-
 }  // namespace
 
 bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
-    if (!ty) return type_parser(p)(p, nullptr, allow_plus, depth + 1, err);
     Cursor start = p.cursor();
     Span first = next_span(p);
     if (!type_parser(p)(p, ty, allow_plus, depth + 1, err)) return false;
+    if (!ty) return true;
     start.slice_into(p.cursor(), ty->tokens);
     ty->span = NodeSpan{first, p.prev_span()};
     return true;
@@ -405,7 +397,14 @@ bool parse_path_into(Parser& p, Path* path, bool expr_style, int depth, SyntaxEr
 }
 
 bool parse_bounds(Parser& p, bool allow_plus, int depth, int& seen, SyntaxError& err) {
-    while (peek_bound_start(p)) {
+    static const char* const WORDS[] = {"for", "const", "async", "use"};
+    for (;;) {
+        // Where a bound can start.
+        const TokenTree* ident = p.peek_ident();
+        if (ident ? word_index(ident, WORDS, 4) < 0 && !is_path_segment_ident(*ident)
+                  : !p.peek_lifetime() && !p.peek_group(Delimiter::Parenthesis) && !p.peek_punct('?') &&
+                        !p.peek_punct('~') && !p.peek_punct('!') && !p.peek_puncts("::"))
+            break;
         bool trait = false;
         if (!parse_bound(p, depth, trait, err)) return false;
         seen |= trait ? SAW_BOUND | SAW_TRAIT : SAW_BOUND;
