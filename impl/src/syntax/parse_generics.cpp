@@ -12,7 +12,7 @@ namespace {
 
 // The default of a const parameter: a literal, a block, or a path naming a constant.
 bool parse_const_default(Parser& p, SyntaxError& err) {
-    if (detail::peek_const_value(p)) return detail::parse_const_value(p, err);
+    if (detail::take_const_value(p)) return true;
     const TokenTree* ident = p.peek_ident();
     if (p.peek_puncts("::") || (ident && detail::is_path_segment_ident(*ident)))
         return detail::parse_path_into(p, nullptr, false, 0, err);
@@ -45,7 +45,7 @@ bool parse_generic_param(Parser& p, GenericParam& param, SyntaxError& err) {
         param.kind = GenericParamKind::Const;
         name_start = p.cursor();
         if (!detail::take_ordinary_ident(p, param.ident, err)) return false;
-    } else if (p.peek_ident() && is_ordinary_ident(*p.peek_ident())) {
+    } else if (const TokenTree* ident = p.peek_ident(); ident && is_ordinary_ident(*ident)) {
         param.kind = GenericParamKind::Type;
         param.ident = *p.take_ident();
     } else {
@@ -75,7 +75,7 @@ bool where_predicate_into(Parser& p, WherePredicate& predicate, SyntaxError& err
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         detail::parse_lifetime_bounds(p);
     } else {
-        if (p.peek_keyword("for") && !detail::parse_binder(p, err)) return false;
+        if (!detail::parse_binder(p, err)) return false;
         if (!detail::parse_type_node(p, nullptr, true, 0, err)) return false;
         if (!p.take_punct(':')) return fail_expected(err, p, "`:`");
         if (!parse_type_bounds(p, err)) return false;

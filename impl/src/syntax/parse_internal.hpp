@@ -75,11 +75,11 @@ enum BoundsSeen : int { SAW_BOUND = 1, SAW_TRAIT = 2 };
 bool parse_bounds(Parser& p, bool allow_plus, int depth, int& seen, SyntaxError& err);
 // `'b + 'c` after `'a:`; possibly empty.
 void parse_lifetime_bounds(Parser& p);
-// `for<'a, 'b>`.
+// `for<'a, 'b>`, if one is there.
 bool parse_binder(Parser& p, SyntaxError& err);
-// A literal, `-` literal, `true`/`false` or a block: a const generic argument.
-bool peek_const_value(const Parser& p);
-bool parse_const_value(Parser& p, SyntaxError& err);
+// A literal, `-` literal, `true`/`false` or a block: a const generic argument, taken;
+// false, with nothing taken, where none starts.
+bool take_const_value(Parser& p);
 
 }  // namespace detail
 

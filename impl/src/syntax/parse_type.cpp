@@ -35,13 +35,22 @@ bool parse_qualified_path(Parser& p, Type* ty, bool expr_style, int depth, Synta
 
 // ------------------------------------------------------------------ generic arguments
 
-// `(A, B) -> C` after a segment name in a type.
-FL_NOINLINE bool parse_paren_args(Parser& p, PathSegment* seg, int depth, SyntaxError& err) {
+// `(A, B) -> C`: a fn pointer's parameters (`fn_style`: `#[attr] name: A`, `...`) or
+// the parenthesised arguments after a segment name in a type, with the return type.
+FL_NOINLINE bool parse_inputs(Parser& p, bool fn_style, int depth, SyntaxError& err) {
     Parser in(Cursor{});
-    p.take_group(Delimiter::Parenthesis, &in);
-    if (seg) seg->args_kind = PathArgsKind::Paren;
+    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
     while (!in.is_empty()) {
-        if (!parse_type_node(in, nullptr, true, depth, err)) return false;
+        if (fn_style) {
+            // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
+            if (!skip_outer_attributes(in, err)) return false;
+            const TokenTree* name = in.peek_ident();
+            if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
+                in.take_ident();
+                in.take_punct(':');
+            }
+        }
+        if (!(fn_style && in.take_puncts("...")) && !parse_type_node(in, nullptr, true, depth, err)) return false;
         if (!list_separator(in, err)) return false;
     }
     return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
@@ -52,9 +61,9 @@ FL_NOINLINE bool parse_binding(Parser& p, GenericArg* arg, int depth, SyntaxErro
     GenericArgKind kind = GenericArgKind::Constraint;
     bool ok;
     if (p.take_punct('=')) {
-        bool value = peek_const_value(p);
+        bool value = take_const_value(p);
         kind = value ? GenericArgKind::AssocConst : GenericArgKind::AssocType;
-        ok = value ? parse_const_value(p, err) : parse_type_node(p, nullptr, true, depth, err);
+        ok = value || parse_type_node(p, nullptr, true, depth, err);
     } else {
         p.take_punct(':');
         int seen = 0;
@@ -62,14 +71,6 @@ FL_NOINLINE bool parse_binding(Parser& p, GenericArg* arg, int depth, SyntaxErro
     }
     if (arg) arg->kind = kind;
     return ok;
-}
-
-// A generic associated type (`Assoc<'a> = T`, `Assoc<'a>: Bound`) reads as a type up to
-// the `=` or `:`: a lone segment with angle-bracketed arguments.
-bool is_gat_name(const Parser& p, const Type& ty) {
-    bool single = ty.kind == TypeKind::Path && !ty.qself && !ty.path.leading_colon && ty.path.segments.size() == 1 &&
-                  ty.path.segments[0].args_kind == PathArgsKind::Angle;
-    return single && peek_binding(p, 0);
 }
 
 FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, SyntaxError& err) {
@@ -80,9 +81,9 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
         }
         return true;
     }
-    if (peek_const_value(p)) {
+    if (take_const_value(p)) {
         if (arg) arg->kind = GenericArgKind::Const;
-        return parse_const_value(p, err);
+        return true;
     }
     if (p.peek_ident() && peek_binding(p, 1)) {
         p.take_ident();
@@ -93,7 +94,12 @@ FL_NOINLINE bool parse_generic_arg(Parser& p, GenericArg* arg, int depth, Syntax
     Rc<Type> ty;
     if (arg || (p.peek_ident() && (p.peek_punct('<', 1) || p.peek_punct(':', 1)))) ty = make_rc<Type>();
     if (!parse_type_node(p, ty.get(), true, depth, err)) return false;
-    if (ty && is_gat_name(p, *ty)) return parse_binding(p, arg, depth, err);
+    // A generic associated type (`Assoc<'a> = T`, `Assoc<'a>: Bound`) reads as a type up
+    // to the `=` or `:`: a lone segment with angle-bracketed arguments.
+    const Type* t = ty.get();
+    if (t && t->kind == TypeKind::Path && !t->qself && !t->path.leading_colon && t->path.segments.size() == 1 &&
+        t->path.segments[0].args_kind == PathArgsKind::Angle && peek_binding(p, 0))
+        return parse_binding(p, arg, depth, err);
     if (arg) arg->type = faultline::move(ty);
     return true;
 }
@@ -114,7 +120,8 @@ bool parse_segments(Parser& p, Path* path, bool expr_style, int depth, SyntaxErr
         if (turbofish || (!expr_style && peek_punct_alone(p, '<', '='))) {
             if (!parse_angle_args(p, seg, depth, err)) return false;
         } else if (!expr_style && p.peek_group(Delimiter::Parenthesis)) {
-            if (!parse_paren_args(p, seg, depth, err)) return false;
+            if (seg) seg->args_kind = PathArgsKind::Paren;
+            if (!parse_inputs(p, false, depth, err)) return false;
         }
         if (!p.take_puncts("::")) return true;
     }
@@ -161,21 +168,6 @@ bool parse_qualified_path_type(Parser& p, Type* ty, bool, int depth, SyntaxError
     return parse_qualified_path(p, ty, false, depth, err);
 }
 
-FL_NOINLINE bool parse_group_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
-    Parser in(Cursor{});
-    p.take_any_group(&in);
-    Type* elem = nullptr;
-    if (ty) {
-        ty->kind = TypeKind::Group;
-        Rc<Type> made = make_rc<Type>();
-        elem = made.get();
-        ty->elem = faultline::move(made);
-    }
-    if (!parse_type_node(in, elem, true, depth, err)) return false;
-    if (!in.is_empty()) return fail_at(err, in, "unexpected token");
-    return true;
-}
-
 // `Tr + Send`, `(Tr) + Send`: a trait object written without `dyn`, whose first bound was
 // read as a path type.
 FL_NOINLINE bool parse_bare_trait_object(Parser& p, Type* ty, int depth, SyntaxError& err) {
@@ -210,34 +202,43 @@ FL_NOINLINE bool parse_paren_type(Parser& p, Type* ty, bool allow_plus, int dept
     return true;
 }
 
+// `[T]`, `[T; N]`, and an invisible group holding a type (whose node keeps that type).
 FL_NOINLINE bool parse_bracket_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
     Parser in(Cursor{});
-    p.take_group(Delimiter::Bracket, &in);
-    if (ty) ty->kind = TypeKind::Slice;
-    if (!parse_type_node(in, nullptr, true, depth, err)) return false;
+    bool group = p.take_any_group(&in)->delim == Delimiter::None;
+    Type* elem = nullptr;
+    if (ty) {
+        ty->kind = group ? TypeKind::Group : TypeKind::Slice;
+        if (group) {
+            Rc<Type> made = make_rc<Type>();
+            elem = made.get();
+            ty->elem = faultline::move(made);
+        }
+    }
+    if (!parse_type_node(in, elem, true, depth, err)) return false;
     if (in.is_empty()) return true;
+    if (group) return fail_at(err, in, "unexpected token");
     if (!in.take_punct(';')) return fail_expected(err, in, "`;` or `]`");
     if (in.is_empty()) return fail_expected(err, in, "array length");
     if (ty) ty->kind = TypeKind::Array;
     return true;
 }
 
-FL_NOINLINE bool parse_reference_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
-    p.take_punct('&');
-    const TokenTree* lt = p.take_lifetime();
-    if (ty) {
-        ty->kind = TypeKind::Reference;
-        ty->has_lifetime = lt != nullptr;
-        if (lt) ty->lifetime = lt->text;
+// `&'a mut T` and `*const T`, `*mut T`.
+FL_NOINLINE bool parse_pointer_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
+    if (p.take_punct('&')) {
+        const TokenTree* lt = p.take_lifetime();
+        if (ty) {
+            ty->kind = TypeKind::Reference;
+            ty->has_lifetime = lt != nullptr;
+            if (lt) ty->lifetime = lt->text;
+        }
+        p.take_keyword("mut");
+    } else {
+        p.take_punct('*');
+        if (ty) ty->kind = TypeKind::Ptr;
+        if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
     }
-    p.take_keyword("mut");
-    return parse_type_node(p, nullptr, false, depth, err);
-}
-
-FL_NOINLINE bool parse_ptr_type(Parser& p, Type* ty, bool, int depth, SyntaxError& err) {
-    p.take_punct('*');
-    if (ty) ty->kind = TypeKind::Ptr;
-    if (!p.take_keyword("mut") && !p.take_keyword("const")) return fail_expected(err, p, "`const` or `mut`");
     return parse_type_node(p, nullptr, false, depth, err);
 }
 
@@ -247,20 +248,7 @@ FL_NOINLINE bool parse_bare_fn(Parser& p, Type* ty, bool, int depth, SyntaxError
     p.take_keyword("unsafe");
     if (p.take_keyword("extern")) p.take_literal();
     if (!p.take_keyword("fn")) return fail_expected(err, p, "`fn`");
-    Parser in(Cursor{});
-    if (!p.take_group(Delimiter::Parenthesis, &in)) return fail_expected(err, p, "`(`");
-    while (!in.is_empty()) {
-        // One parameter: `#[attr] name: T`, `_: T`, `T`, `...`.
-        if (!skip_outer_attributes(in, err)) return false;
-        const TokenTree* name = in.peek_ident();
-        if (name && (is_ordinary_ident(*name) || name->is_ident("_")) && peek_punct_alone(in, ':', ':', 1)) {
-            in.take_ident();
-            in.take_punct(':');
-        }
-        if (!in.take_puncts("...") && !parse_type_node(in, nullptr, true, depth, err)) return false;
-        if (!list_separator(in, err)) return false;
-    }
-    return !p.take_puncts("->") || parse_type_node(p, nullptr, false, depth, err);
+    return parse_inputs(p, true, depth, err);
 }
 
 // `for<'a>` then either a fn pointer or a trait object written without `dyn`.
@@ -291,19 +279,6 @@ FL_NOINLINE bool parse_bounded_type(Parser& p, Type* ty, bool allow_plus, int de
     return fail(err, error_spanned(keyword->span, p.prev_span(), message));
 }
 
-// `m!(...)` once its path is read: true when it was one.
-FL_NOINLINE bool take_macro_args(Parser& p, Type* ty) {
-    if (!peek_punct_alone(p, '!', '=')) return false;
-    Parser fork = p;
-    fork.take_punct('!');
-    const TokenTree* group = fork.peek_tree();
-    if (!group || !group->is_group() || group->delim == Delimiter::None) return false;
-    fork.take_any_group();
-    if (ty) ty->kind = TypeKind::Macro;  // read so far as a path, as above
-    p.advance_to(fork);
-    return true;
-}
-
 bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     Path* path = nullptr;
     if (ty) {
@@ -311,7 +286,14 @@ bool parse_path_type(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxErro
         path = &ty->path;
     }
     if (!parse_path_into(p, path, false, depth, err)) return false;
-    if (take_macro_args(p, ty)) return true;
+    // `m!(...)`: read so far as a path, as above.
+    const TokenTree* group = peek_punct_alone(p, '!', '=') ? p.peek_tree(1) : nullptr;
+    if (group && group->is_group() && group->delim != Delimiter::None) {
+        p.take_punct('!');
+        p.take_any_group();
+        if (ty) ty->kind = TypeKind::Macro;
+        return true;
+    }
     if (allow_plus && p.peek_punct('+')) return parse_bare_trait_object(p, ty, depth, err);
     return true;
 }
@@ -333,15 +315,14 @@ TypeParser type_parser(const Parser& p) {
     const TokenTree* next = p.peek_tree();
     if (!next) return fail_type;
     if (next->is_group()) {
-        static const TypeParser BY_DELIMITER[] = {parse_paren_type, fail_type, parse_bracket_type, parse_group_type};
+        static const TypeParser BY_DELIMITER[] = {parse_paren_type, fail_type, parse_bracket_type, parse_bracket_type};
         return BY_DELIMITER[static_cast<int>(next->delim)];
     }
     if (next->is_punct()) {
         switch (next->ch) {
             case '&':
-                return parse_reference_type;
             case '*':
-                return parse_ptr_type;
+                return parse_pointer_type;
             case '<':
                 return parse_qualified_path_type;
             case '!':
@@ -364,27 +345,6 @@ TypeParser type_parser(const Parser& p) {
 
 // ------------------------------------------------------------------ bounds
 
-// `use<'a, T>`: which parameters an impl type captures.
-FL_NOINLINE bool parse_use_bound(Parser& p, SyntaxError& err) {
-    p.take_ident();
-    p.take_punct('<');
-    while (!p.take_punct('>')) {
-        if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, "lifetime or identifier");
-        if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
-    }
-    return true;
-}
-
-// `~const`, `const`, `async`, `?`, `!` and binders before a trait path.
-FL_NOINLINE bool parse_bound_modifiers(Parser& p, SyntaxError& err) {
-    if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
-    p.take_keyword("const");
-    p.take_keyword("async");
-    if (p.peek_keyword("for") && !parse_binder(p, err)) return false;
-    if (!p.take_punct('?')) p.take_punct('!');
-    return !p.peek_keyword("for") || parse_binder(p, err);
-}
-
 // One bound; `trait` says whether it was a trait (`(Tr)` too) rather than a lifetime or
 // `use<...>`.
 bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
@@ -396,27 +356,35 @@ bool parse_bound(Parser& p, int depth, bool& trait, SyntaxError& err) {
         if (!parse_bound(in, depth + 1, trait, err)) return false;
         return in.is_empty() || fail_at(err, in, "unexpected token");
     }
-    if (p.peek_keyword("use") && p.peek_punct('<', 1)) return parse_use_bound(p, err);
+    if (p.peek_keyword("use") && p.peek_punct('<', 1)) {
+        // `use<'a, T>`: which parameters an impl type captures.
+        p.take_ident();
+        p.take_punct('<');
+        while (!p.take_punct('>')) {
+            if (!p.take_lifetime() && !p.take_ident()) return fail_expected(err, p, "lifetime or identifier");
+            if (!p.peek_punct('>') && !p.take_punct(',')) return fail_expected(err, p, "`,` or `>`");
+        }
+        return true;
+    }
     trait = true;
-    return parse_bound_modifiers(p, err) && parse_path_into(p, nullptr, false, depth + 1, err);
-}
-
-bool peek_bound_start(const Parser& p) {
-    static const char* const WORDS[] = {"for", "const", "async", "use"};
-    if (const TokenTree* ident = p.peek_ident())
-        return word_index(ident, WORDS, 4) >= 0 || is_path_segment_ident(*ident);
-    return p.peek_lifetime() || p.peek_group(Delimiter::Parenthesis) || p.peek_punct('?') || p.peek_punct('~') ||
-           p.peek_punct('!') || p.peek_puncts("::");
+    // `~const`, `const`, `async`, `?`, `!` and binders before the trait path.
+    if (p.peek_punct('~') && p.peek_keyword("const", 1)) p.take_punct('~');
+    p.take_keyword("const");
+    p.take_keyword("async");
+    if (!parse_binder(p, err)) return false;
+    if (!p.take_punct('?')) p.take_punct('!');
+    if (!parse_binder(p, err)) return false;
+    return parse_path_into(p, nullptr, false, depth + 1, err);
 }
 
 }  // namespace
 
 bool parse_type_node(Parser& p, Type* ty, bool allow_plus, int depth, SyntaxError& err) {
     if (depth >= MAX_DEPTH) return fail_at(err, p, TOO_DEEP);
-    if (!ty) return type_parser(p)(p, nullptr, allow_plus, depth + 1, err);
     Cursor start = p.cursor();
     Span first = next_span(p);
     if (!type_parser(p)(p, ty, allow_plus, depth + 1, err)) return false;
+    if (!ty) return true;
     start.slice_into(p.cursor(), ty->tokens);
     ty->span = NodeSpan{first, p.prev_span()};
     return true;
@@ -429,7 +397,14 @@ bool parse_path_into(Parser& p, Path* path, bool expr_style, int depth, SyntaxEr
 }
 
 bool parse_bounds(Parser& p, bool allow_plus, int depth, int& seen, SyntaxError& err) {
-    while (peek_bound_start(p)) {
+    static const char* const WORDS[] = {"for", "const", "async", "use"};
+    for (;;) {
+        // Where a bound can start.
+        const TokenTree* ident = p.peek_ident();
+        if (ident ? word_index(ident, WORDS, 4) < 0 && !is_path_segment_ident(*ident)
+                  : !p.peek_lifetime() && !p.peek_group(Delimiter::Parenthesis) && !p.peek_punct('?') &&
+                        !p.peek_punct('~') && !p.peek_punct('!') && !p.peek_puncts("::"))
+            break;
         bool trait = false;
         if (!parse_bound(p, depth, trait, err)) return false;
         seen |= trait ? SAW_BOUND | SAW_TRAIT : SAW_BOUND;
@@ -444,7 +419,7 @@ void parse_lifetime_bounds(Parser& p) {
 }
 
 bool parse_binder(Parser& p, SyntaxError& err) {
-    p.take_keyword("for");
+    if (!p.take_keyword("for")) return true;
     if (!p.take_punct('<')) return fail_expected(err, p, "`<`");
     for (;;) {
         if (p.take_punct('>')) return true;
@@ -463,16 +438,12 @@ namespace {
 const char* const BOOLEANS[] = {"true", "false"};
 }  // namespace
 
-bool peek_const_value(const Parser& p) {
-    if (p.peek_literal() || p.peek_group(Delimiter::Brace) || word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return true;
-    return p.peek_punct('-') && p.peek_literal(1);
-}
-
-bool parse_const_value(Parser& p, SyntaxError& err) {
+bool take_const_value(Parser& p) {
     if (p.take_group(Delimiter::Brace) || p.take_literal()) return true;
     if (word_index(p.peek_ident(), BOOLEANS, 2) >= 0) return p.take_ident();
-    if (p.take_punct('-') && p.take_literal()) return true;
-    return fail_expected(err, p, "literal");
+    if (!p.peek_punct('-') || !p.peek_literal(1)) return false;
+    p.take_punct('-');
+    return p.take_literal();
 }
 
 }  // namespace detail
