@@ -297,6 +297,33 @@ fn raw_identifier_fields() {
     ]);
 }
 
+// The user's literals cross the bridge both ways: every kind and form, and one text
+// written twice, display as written.
+#[derive(Error, Debug)]
+enum CopiedLiterals {
+    #[error(r#"raw "quoted" {0}"#)]
+    Raw(u8),
+    #[error("escapes \t\u{e9}\x41 {0}")]
+    Escapes(u8),
+    #[error("{} {} {} {} {}", 1u8 + 2, b'x', 'y', 2.5f32, "s")]
+    Arguments,
+    #[error("{:?} {}", b"by", 0x1f_u16)]
+    Bytes,
+    #[error("{} {} {}", 7, 7, "7")]
+    Twice,
+}
+
+#[test]
+fn literals_of_every_kind_display_as_written() {
+    check(&[
+        (CopiedLiterals::Raw(5).to_string(), "raw \"quoted\" 5"),
+        (CopiedLiterals::Escapes(1).to_string(), "escapes \t\u{e9}A 1"),
+        (CopiedLiterals::Arguments.to_string(), "3 120 y 2.5 s"),
+        (CopiedLiterals::Bytes.to_string(), "[98, 121] 31"),
+        (CopiedLiterals::Twice.to_string(), "7 7 7"),
+    ]);
+}
+
 #[derive(Error, Debug)]
 #[error("cannot open {path}")]
 struct OwnedPath {
