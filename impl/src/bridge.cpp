@@ -125,13 +125,17 @@ FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
 // identifiers are sent in full and not kept.
 struct Repeats {
     static constexpr std::size_t SLOTS = 1024, MOST = 512;
-    std::uint32_t slots[SLOTS];  // 1 + its place among the kept; 0 free
+    // 1 + its place among the kept; 0 free. Two bytes hold every place and halve what
+    // each answer clears.
+    unsigned short slots[SLOTS];
+    static_assert(MOST < 65536, "every place fits a slot");
     const TokenTree* kept[MOST];
     std::size_t count = 0;
 
     // The place among the kept of the identifier `t` repeats, or `count` after the call
-    // when it does not (then `t` is kept, unless there is no room).
-    std::size_t find(const TokenTree& t) {
+    // when it does not (then `t` is kept, unless there is no room). Inlined: once per
+    // identifier, it would be a call at -Og.
+    FL_BRIDGE_STEP std::size_t find(const TokenTree& t) {
         const char* p = t.text.data();
         std::size_t n = t.text.size();
         // Length and three of its bytes: cheap at -Og, and what tells most names apart
@@ -139,14 +143,14 @@ struct Repeats {
         std::uint32_t h =
             static_cast<std::uint32_t>(n) * 0x9e3779b1u ^ t.raw ^ static_cast<std::uint8_t>(p[0]) * 0x85ebca6bu ^
             static_cast<std::uint8_t>(p[n ? n - 1 : 0]) * 0xc2b2ae35u ^ static_cast<std::uint8_t>(p[n / 2]) << 7;
-        std::uint32_t& slot = slots[(h ^ h >> 16) & (SLOTS - 1)];
+        unsigned short& slot = slots[(h ^ h >> 16) & (SLOTS - 1)];
         if (slot) {
             const TokenTree& u = *kept[slot - 1];
             if (u.text.size() == n && u.raw == t.raw && cstd::memcmp(u.text.data(), p, n) == 0) return slot - 1;
         }
         if (count < MOST) {
             kept[count++] = &t;
-            slot = static_cast<std::uint32_t>(count);
+            slot = static_cast<unsigned short>(count);
         }
         return count;
     }
