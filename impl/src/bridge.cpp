@@ -105,6 +105,9 @@ struct Answer {
 // compiler writes as two stores instead of a call; the bytes past its end are overwritten
 // by the next record or lie past the answer's length.
 constexpr std::size_t INLINE_ROOM = Str::INLINE + 1;
+// The most a tree with no text or an inline one writes: an identifier's fixed part (10
+// bytes) and the inline room.
+constexpr std::size_t TREE_ROOM = 10 + INLINE_ROOM;
 
 FL_BRIDGE_STEP std::uint8_t* put_text(std::uint8_t* out, const Str& s) {
     std::size_t n = s.size();
@@ -281,19 +284,15 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
         }
         const TokenStream& s = *top.stream;
         stack.pop_back();
-        if (limit - out < 4) {
-            if (!(out = a.grow(out, 4))) return nullptr;
+        // Room for the count and every tree whose text, if any, is inline, checked once for
+        // the record: a longer text makes room for itself and the trees after it.
+        std::size_t room = 4 + s.trees.size() * TREE_ROOM;
+        if (static_cast<std::size_t>(limit - out) < room) {
+            if (!(out = a.grow(out, room))) return nullptr;
             limit = a.limit;
         }
         out = put_u32(out, static_cast<std::uint32_t>(s.trees.size()));
         for (const TokenTree& tree : s.trees) {
-            // The largest fixed part (an identifier's, 10 bytes) and the text, or the inline
-            // room it is copied as: punctuation and groups have none.
-            std::size_t need = 10 + INLINE_ROOM + tree.text.size();
-            if (static_cast<std::size_t>(limit - out) < need) {
-                if (!(out = a.grow(out, need))) return nullptr;
-                limit = a.limit;
-            }
             // The commonest kinds first.
             if (tree.kind == TokenKind::Punct) {
                 *out = TAG_PUNCT;
@@ -301,30 +300,43 @@ std::uint8_t* encode_output(const TokenStream& stream, std::size_t* length, cons
                 out[5] = static_cast<std::uint8_t>(tree.ch);
                 out[6] = tree.spacing == Spacing::Joint;
                 out += 7;
-            } else if (tree.kind == TokenKind::Ident) {
-                std::size_t kept = repeats.count;
-                std::size_t like = repeats.find(tree);
-                if (like < kept) {
-                    *out = TAG_AGAIN;
-                    put_u32(out + 1, tree.span);
-                    put_u32(out + 5, static_cast<std::uint32_t>(like));
-                    out += 9;
-                } else {
+            } else if (tree.kind != TokenKind::Group) {
+                std::size_t header = 5;
+                if (tree.kind == TokenKind::Ident) {
+                    std::size_t kept = repeats.count;
+                    std::size_t like = repeats.find(tree);
+                    if (like < kept) {
+                        *out = TAG_AGAIN;
+                        put_u32(out + 1, tree.span);
+                        put_u32(out + 5, static_cast<std::uint32_t>(like));
+                        out += 9;
+                        continue;
+                    }
                     *out = TAG_IDENT;
-                    put_u32(out + 1, tree.span);
                     out[5] = (tree.raw ? IDENT_RAW : 0) | (like != kept ? IDENT_KEPT : 0);
-                    out = put_text(out + 6, tree.text);
+                    header = 6;
+                } else {
+                    *out = TAG_LITERAL;
                 }
-            } else if (tree.kind == TokenKind::Group) {
+                put_u32(out + 1, tree.span);
+                std::size_t n = tree.text.size();
+                // A text too long to be inline: room for it and the trees after it. The
+                // header just written lies in the room the record made, which the buffer
+                // keeps when it grows.
+                if (n > Str::INLINE) {
+                    std::size_t need = n + static_cast<std::size_t>(s.trees.end() - &tree) * TREE_ROOM;
+                    if (static_cast<std::size_t>(limit - out) < need) {
+                        if (!(out = a.grow(out, need))) return nullptr;
+                        limit = a.limit;
+                    }
+                }
+                out = put_text(out + header, tree.text);
+            } else {
                 // The delimiters' own spans stay behind: the shim sets them from the whole.
                 *out = TAG_GROUP;
                 out[1] = static_cast<std::uint8_t>(tree.delim);
                 put_u32(out + 2, tree.span);
                 out += 6;
-            } else {
-                *out = TAG_LITERAL;
-                put_u32(out + 1, tree.span);
-                out = put_text(out + 5, tree.text);
             }
         }
     }

@@ -51,6 +51,20 @@ TokenStream many_names(std::size_t count) {
     return testkit::tokens(text);
 }
 
+// Identifiers and literals of every length from just too long to be kept inline up, each
+// beside an identifier that fills the whole inline room, all distinct and in one record
+// with no punctuation to spare room: the record's room is exact, past the buffer the
+// encoder starts with.
+TokenStream texts_past_inline(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string n = std::to_string(i);
+        text += " l" + n + std::string(14 + i % 40, 'q') + " s" + n + std::string(14 - n.size(), 'q') + " \"" +
+                std::string(14 + i % 40, 'x') + "\"";
+    }
+    return testkit::tokens(text);
+}
+
 struct Case {
     const char* name;
     TokenStream stream;
@@ -76,6 +90,7 @@ std::vector<Case> cases() {
         {"identifiers repeated, raw and plain", testkit::tokens("a b a r#a (a [r#a b] ab) r#a b ba")},
         // More names than the shim keeps: the rest go in full, and repeats still find theirs.
         {"more distinct identifiers than are kept", many_names(700)},
+        {"long texts among short trees in one record", texts_past_inline(300)},
     };
 }
 
