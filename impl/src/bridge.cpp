@@ -201,6 +201,10 @@ Result<TokenStream> decode_tokens(const std::uint8_t* bytes, std::size_t length)
         switch (tag) {
             case TAG_IDENT:
                 r.text(leaf->text, &leaf->raw);
+                // `$crate`, which the compiler hands a derive of a type a `macro_rules!`
+                // macro declares (`$crate::Inner`), and which the shim builds again as such:
+                // not an identifier by the lexer's rules, so the output check is told.
+                leaf->valid = !leaf->raw && leaf->text.size() == 6 && cstd::memcmp(leaf->text.data(), "$crate", 6) == 0;
                 break;
             case TAG_PUNCT:
                 leaf->ch = static_cast<char>(r.byte());

@@ -132,6 +132,41 @@ TEST(Bridge, AnIdentifierPrintedRawDecodesAsRaw) {
     }
 }
 
+// `$crate` reaches a derive of a type a macro declares, as an identifier of the compiler's
+// own: the output may carry it as it came. Any other word the lexer would not take, and a
+// raw `$crate`, is still caught on its way out.
+TEST(Bridge, TheCompilersCrateIdentifierGoesBackOut) {
+    TokenStream in;
+    in.trees.push_back(make_ident("$crate"));
+    in.trees.push_back(make_ident("$other"));
+    in.trees.push_back(make_ident("$crate", CALL_SITE, true));
+    Vec<std::uint8_t> bytes = encode_tokens(in);
+    Result<TokenStream> back = decode_tokens(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.ok());
+    // The input's trees the output carries, in order, and the first one it must report.
+    const struct {
+        std::vector<std::size_t> trees;
+        const char* invalid;
+        bool raw;
+    } cases[] = {{{0}, nullptr, false}, {{0, 1}, "$other", false}, {{0, 2, 1}, "$crate", true}};
+    for (const auto& c : cases) {
+        TokenStream out;
+        for (std::size_t i : c.trees) out.trees.push_back(back.value().trees[i]);
+        const TokenTree* invalid = nullptr;
+        std::size_t n = 0;
+        std::uint8_t* answer = encode_output(out, &n, &invalid);
+        ASSERT_NE(answer, nullptr);
+        if (c.invalid) {
+            ASSERT_NE(invalid, nullptr) << c.trees.size();
+            EXPECT_EQ(std::string(invalid->text), c.invalid) << c.trees.size();
+            EXPECT_EQ(invalid->raw, c.raw) << c.trees.size();
+        } else {
+            EXPECT_EQ(invalid, nullptr);
+        }
+        std::free(answer);
+    }
+}
+
 // The input form carries no spans: the engine numbers them as the shim fills its table,
 // a group's three before the trees inside it.
 TEST(Bridge, InputSpansAreNumberedInTheShimsOrder) {

@@ -357,3 +357,41 @@ fn non_ascii_field_names_in_placeholders() {
     assert_eq!(quoted.to_string(), "path \"a b\" and x");
     assert_eq!(UnicodeEnum::Name { 名前: "山田".into() }.to_string(), "山田");
 }
+
+// Paths through `$crate`, as a library's macro writes them: the compiler hands the derive
+// `$crate` as an identifier of its own, which the output must carry as it came, in the
+// `From` impl of a `#[from]` field, a source's type and a transparent variant's.
+#[derive(Debug, Error)]
+#[error("inner {0}")]
+pub struct CrateInner(pub u8);
+
+macro_rules! crate_paths {
+    ($name:ident, $kinds:ident) => {
+        #[derive(Debug, Error)]
+        #[error("wrapped: {0}")]
+        pub struct $name(#[from] $crate::macros::CrateInner);
+
+        #[derive(Debug, Error)]
+        pub enum $kinds {
+            #[error("caused by {cause}")]
+            Caused {
+                #[source]
+                cause: $crate::macros::CrateInner,
+            },
+            #[error(transparent)]
+            Through(#[from] ::std::boxed::Box<$crate::macros::CrateInner>),
+        }
+    };
+}
+
+crate_paths!(CrateWrapped, CrateKinds);
+
+#[test]
+fn crate_paths_from_a_macro() {
+    let wrapped: CrateWrapped = CrateInner(1).into();
+    assert_eq!(chain(&wrapped), ["wrapped: inner 1", "inner 1"]);
+    let caused = CrateKinds::Caused { cause: CrateInner(2) };
+    assert_eq!(chain(&caused), ["caused by inner 2", "inner 2"]);
+    let through: CrateKinds = Box::new(CrateInner(3)).into();
+    assert_eq!(chain(&through), ["inner 3"]);
+}
