@@ -367,15 +367,14 @@ impl Iterator for Record<'_, '_> {
     }
 
     // What the compiler's `FromIterator` drives: one call per tree into the concatenation,
-    // without a `next` and an `Option` around each tree, which cost at opt-level 0.
-    fn fold<B, F: FnMut(B, TokenTree) -> B>(mut self, init: B, mut f: F) -> B {
-        let mut acc = init;
+    // without a `next` and an `Option` around each tree, nor the adapter closure that the
+    // default `for_each` wraps around `fold`, which all cost at opt-level 0.
+    fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
         // A plain count, not a range, whose iterator is a call per step at opt-level 0.
         while self.left != 0 {
             self.left -= 1;
-            acc = f(acc, self.reader.tree());
+            f(self.reader.tree());
         }
-        acc
     }
 }
 
