@@ -434,7 +434,16 @@ impl Reader<'_> {
                 let span = span_of(word(s0, s1, s2, s3), spans);
                 let (text, after) = text_in(after, word(l0, l1, l2, l3) as usize);
                 r.rest = after;
-                let Ok(mut literal) = text.parse::<Literal>() else { bad_literal(text) };
+                // A one-digit integer (a tuple field's index, mostly) is made without the
+                // compiler lexing it in a source file of its own, which costs some 4,000
+                // instructions a literal: the same kind, text and no suffix.
+                let mut literal = match *text.as_bytes() {
+                    [digit @ b'0'..=b'9'] => Literal::usize_unsuffixed((digit - b'0') as usize),
+                    _ => {
+                        let Ok(literal) = text.parse::<Literal>() else { bad_literal(text) };
+                        literal
+                    }
+                };
                 literal.set_span(span);
                 TokenTree::Literal(literal)
             }
