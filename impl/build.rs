@@ -725,6 +725,9 @@ fn target_words(name: &str, suffix: &str, out: &mut Vec<OsString>) {
 // times slower than its -O0. Four of -Og's passes cost GCC 8.8 % of the engine's compile
 // and the engine only 1.3 % more instructions (no change in cycles to measure); six more
 // cost it 3.3 % for 0.5 % more instructions (cycles the same).
+// The level does not follow the opt-level a profile sets for this package (OPT_LEVEL):
+// GCC's -O2 compiles the engine in 3.7 times the instructions of this -Og, for a derive
+// some 18,000 instructions faster, which a crate's clean build would not get back.
 // The language standard comes first, then the level, then the engine's own flags.
 // No exceptions: the engine's faults leave by longjmp (syntax/fault.hpp), and unwinding
 // code would be a tenth of this compile. Nothing unwinds through the engine either, so it
